@@ -1,0 +1,53 @@
+#include "engine/Component.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+Component::~Component() {
+    for (auto& s : routines_)
+        if (s->scheduler) s->scheduler->Stop(*s);
+}
+
+Transform& Component::transform() const { return owner_->transform; }
+Engine& Component::engine() const { return owner_->engine(); }
+Scene& Component::scene() const { return owner_->scene(); }
+const std::string& Component::name() const { return owner_->name; }
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_ && owner_->activeInHierarchy() && owner_->scene().isLoaded();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!owner_ || !owner_->scene().isLoaded() || !owner_->activeInHierarchy() || !awoken_) return;
+    Engine& e = engine();
+    if (enabled && !enabledCalled_) {
+        enabledCalled_ = true;
+        e.Guard("OnEnable", this, [this] { OnEnable(); });
+    } else if (!enabled && enabledCalled_) {
+        enabledCalled_ = false;
+        e.Guard("OnDisable", this, [this] { OnDisable(); });
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!owner_) return {};
+    return engine().routines().Start(*this, std::move(routine));
+}
+
+void Component::StopRoutine(const RoutineHandle& handle) {
+    if (handle.State() && handle.State()->scheduler) handle.State()->scheduler->Stop(handle);
+}
+
+void Component::StopAllRoutines() {
+    auto mine = std::move(routines_);
+    routines_.clear();
+    for (auto& s : mine)
+        if (s->scheduler) s->scheduler->Stop(*s);
+}
+
+}  // namespace engine

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+namespace engine {
+
+class Engine;
+class GameObject;
+class Scene;
+struct Transform;
+
+// A behaviour attached to a scene object. The engine calls it:
+//   Awake        once, the first time its object is active in a loaded scene
+//   OnEnable     each time it becomes enabled and its object active (right after Awake)
+//   Start        once, before its first Update
+//   Update       every frame; FixedUpdate every fixed step (0.02 s of game time)
+//   OnDisable    when it is disabled or its object deactivated; also before OnDestroy
+//   OnDestroy    at the end of the frame in which its object (or it) was destroyed
+// and on the pointer (down, enter, exit, up over its object's hit area) and app events.
+//
+// Components are copied when their object is instantiated from a template: a component
+// must be copy-constructible to be instantiated, and a copy starts with no owner.
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    virtual void OnPointerDown() {}
+    virtual void OnPointerEnter() {}
+    virtual void OnPointerExit() {}
+    virtual void OnPointerUp() {}
+
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnApplicationQuit() {}
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    Engine& engine() const;
+    Scene& scene() const;
+    const std::string& name() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+    bool HasStarted() const { return started_; }
+    bool IsDestroyRequested() const { return destroyRequested_; }
+
+    // Starts a routine on this component. A component whose object is inactive cannot
+    // start one: an error is logged and the handle is empty.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(const RoutineHandle& handle);
+    void StopAllRoutines();
+
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class Engine;
+    friend class RoutineScheduler;
+
+    using Cloner = std::unique_ptr<Component> (*)(const Component&);
+
+    GameObject* owner_ = nullptr;
+    Cloner cloner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and no OnDisable since
+    bool started_ = false;
+    bool destroyRequested_ = false;
+    std::vector<std::shared_ptr<detail::RoutineState>> routines_;
+};
+
+}  // namespace engine

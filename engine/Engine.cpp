@@ -1,0 +1,575 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cxxabi.h>
+
+#include "engine/Camera.h"
+#include "engine/HitArea2D.h"
+
+namespace engine {
+
+// --- Screen and App ----------------------------------------------------------------------
+
+float Screen::CanvasScale() const {
+    return std::min(static_cast<float>(width) / kReferenceWidth, static_cast<float>(height) / kReferenceHeight);
+}
+
+glm::vec2 Screen::ScreenToCanvas(glm::vec2 s) const {
+    float k = CanvasScale();
+    if (k <= 0) return {0, 0};
+    return (s - glm::vec2(width, height) * 0.5f) / k;
+}
+
+glm::vec2 Screen::CanvasToScreen(glm::vec2 c) const { return c * CanvasScale() + glm::vec2(width, height) * 0.5f; }
+
+void App::OpenURL(const std::string& url) {
+    openedUrls.push_back(url);
+    if (urlOpener) urlOpener(url);
+}
+
+// --- Engine ------------------------------------------------------------------------------
+
+Engine::Engine(Settings settings)
+    : random(settings.seed),
+      prefs(log),
+      settings_(std::move(settings)),
+      scheduler_(std::make_unique<RoutineScheduler>(*this)) {
+    log.SetEcho(settings_.logEcho);
+    app.version = settings_.version;
+    persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1, Scene::Kind::Persistent);
+    persistent_->loaded_ = true;
+    templates_ = std::make_unique<Scene>(*this, "Templates", -1, Scene::Kind::Templates);
+    if (!settings_.dataDir.empty()) prefs.Open(settings_.dataDir / "prefs.sqlite");
+}
+
+Engine::~Engine() {
+    // Components see their scene go away, as on a load; then the routines die with them.
+    Unload(active_);
+    Unload(persistent_);
+    Unload(templates_);
+    prefs.Save();
+    graveyard_.clear();
+    componentGraveyard_.clear();
+}
+
+void Engine::LogException(const char* what, const Component* c, std::exception_ptr e) {
+    std::string message;
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        message = ex.what();
+    } catch (...) {
+        message = "unknown exception";
+    }
+    std::string stack;
+    if (c) {
+        int status = 0;
+        const char* mangled = typeid(*c).name();
+        char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+        std::string type = (status == 0 && plain) ? plain : mangled;
+        std::free(plain);
+        std::string obj = c->owner_ ? c->owner_->name : std::string("?");
+        stack = "at " + type + "." + what + " on '" + obj + "'";
+    } else {
+        stack = std::string("at ") + what;
+    }
+    log.Exception(message, stack);
+}
+
+void Engine::EnableComponent(Component& c) {
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        Guard("Awake", &c, [&c] { c.Awake(); });
+    }
+    if (c.enabled_ && !c.enabledCalled_ && c.owner_ && c.owner_->activeInHierarchy() && !c.destroyRequested_) {
+        c.enabledCalled_ = true;
+        Guard("OnEnable", &c, [&c] { c.OnEnable(); });
+    }
+}
+
+void Engine::DisableComponent(Component& c) {
+    if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        Guard("OnDisable", &c, [&c] { c.OnDisable(); });
+    }
+}
+
+// --- Scenes ------------------------------------------------------------------------------
+
+void Engine::RegisterScene(std::string name, SceneBuilder build) {
+    for (auto& e : sceneList_)
+        if (e.name == name) {
+            e.build = std::move(build);
+            return;
+        }
+    sceneList_.push_back({std::move(name), std::move(build)});
+}
+
+bool Engine::HasScene(std::string_view name) const {
+    return std::any_of(sceneList_.begin(), sceneList_.end(), [&](const SceneEntry& e) { return e.name == name; });
+}
+
+void Engine::LoadScene(std::string_view name) {
+    for (std::size_t i = 0; i < sceneList_.size(); ++i)
+        if (sceneList_[i].name == name) {
+            pendingLoad_ = static_cast<int>(i);
+            return;
+        }
+    log.Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been registered");
+}
+
+void Engine::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(sceneList_.size())) {
+        log.Error("Scene with build index " + std::to_string(buildIndex) + " couldn't be loaded");
+        return;
+    }
+    pendingLoad_ = buildIndex;
+}
+
+void Engine::LoadSceneNow(std::string_view name) {
+    LoadScene(name);
+    if (pendingLoad_ < 0) return;
+    int index = std::exchange(pendingLoad_, -1);
+    Unload(active_);
+    graveyard_.clear();
+    active_ = BuildScene(static_cast<std::size_t>(index));
+    Activate(*active_);
+    lastLoadFrame_ = static_cast<int>(time.frameCount);
+}
+
+std::unique_ptr<Scene> Engine::BuildScene(std::size_t index) {
+    auto scene = std::make_unique<Scene>(*this, sceneList_[index].name, static_cast<int>(index), Scene::Kind::Regular);
+    if (sceneList_[index].build) {
+        try {
+            sceneList_[index].build(*scene);
+        } catch (...) {
+            LogException(("building scene " + scene->name()).c_str(), nullptr, std::current_exception());
+        }
+    }
+    return scene;
+}
+
+void Engine::Activate(Scene& scene) {
+    scene.loaded_ = true;
+    // Object by object in hierarchy order: Awake then OnEnable of each component.
+    scene.ForEachObject([this](GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (std::size_t i = 0; i < o.components_.size(); ++i) EnableComponent(*o.components_[i]);
+    });
+}
+
+void Engine::Unload(std::unique_ptr<Scene>& scene) {
+    if (!scene) return;
+    bool wasLoaded = scene->loaded_;
+    if (wasLoaded) {
+        scene->ForEachObject([this](GameObject& o) {
+            for (auto& c : o.components_) {
+                c->StopAllRoutines();
+                DisableComponent(*c);
+            }
+        });
+        scene->ForEachObject([this](GameObject& o) {
+            for (auto& c : o.components_)
+                if (c->awoken_) Guard("OnDestroy", c.get(), [&c] { c->OnDestroy(); });
+        });
+    }
+    scene->loaded_ = false;
+    scene->ForEachObject([](GameObject& o) {
+        for (auto& c : o.components_) {
+            c->StopAllRoutines();
+            c->MarkDead();
+        }
+        o.MarkDead();
+    });
+    scene->components_.clear();
+    scene.reset();
+}
+
+void Engine::DontDestroyOnLoad(GameObject& obj) {
+    GameObject* root = &obj;
+    while (root->parent()) root = root->parent();
+    if (&root->scene() == persistent_.get() || &root->scene() == templates_.get()) return;
+    Scene& from = root->scene();
+    auto owned = from.ReleaseRoot(*root);
+    if (!owned) return;
+    root->MoveToScene(*persistent_);
+    persistent_->AdoptRoot(std::move(owned));
+}
+
+// --- Objects -----------------------------------------------------------------------------
+
+GameObject& Engine::CloneInto(const GameObject& src, Scene& scene, GameObject* parent) {
+    GameObject& obj = scene.Create(src.name, parent);
+    obj.tag = src.tag;
+    obj.transform.localPosition = src.transform.localPosition;
+    obj.transform.localRotation = src.transform.localRotation;
+    obj.transform.localScale = src.transform.localScale;
+    obj.activeSelf_ = src.activeSelf_;
+    obj.activeInHierarchy_ = src.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
+    for (const auto& c : src.components_) {
+        if (c->destroyRequested_) continue;
+        std::unique_ptr<Component> copy = c->cloner_ ? c->cloner_(*c) : nullptr;
+        if (!copy) {
+            log.Error("A component of '" + src.name + "' cannot be copied; the copy goes without it");
+            continue;
+        }
+        copy->owner_ = &obj;
+        copy->cloner_ = c->cloner_;
+        Component& ref = *copy;
+        obj.components_.push_back(std::move(copy));
+        scene.Register(ref);
+    }
+    for (const auto& ch : src.children_) CloneInto(*ch, scene, &obj);
+    return obj;
+}
+
+GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) {
+    Scene& scene = parent ? parent->scene() : (active_ ? *active_ : *persistent_);
+    GameObject& copy = CloneInto(original, scene, parent);
+    if (scene.isLoaded()) {
+        std::vector<GameObject*> order{&copy};
+        copy.ForEachDescendant([&order](GameObject& o) { order.push_back(&o); });
+        for (GameObject* o : order) {
+            if (!o->activeInHierarchy()) continue;
+            for (std::size_t i = 0; i < o->components_.size(); ++i) EnableComponent(*o->components_[i]);
+        }
+    }
+    return copy;
+}
+
+GameObject& Engine::Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation,
+                                GameObject* parent) {
+    Scene& scene = parent ? parent->scene() : (active_ ? *active_ : *persistent_);
+    // Placed before Awake runs, so Awake sees where it stands.
+    bool wasActive = original.activeSelf();
+    GameObject& copy = CloneInto(original, scene, parent);
+    copy.transform.SetPosition(position);
+    copy.transform.SetRotation(rotation);
+    if (scene.isLoaded() && wasActive) {
+        std::vector<GameObject*> order{&copy};
+        copy.ForEachDescendant([&order](GameObject& o) { order.push_back(&o); });
+        for (GameObject* o : order) {
+            if (!o->activeInHierarchy()) continue;
+            for (std::size_t i = 0; i < o->components_.size(); ++i) EnableComponent(*o->components_[i]);
+        }
+    }
+    return copy;
+}
+
+void Engine::Destroy(GameObject& obj, double delaySeconds) {
+    if (delaySeconds > 0) {
+        delayed_.push_back({Ref<GameObject>(obj), time.time + delaySeconds});
+        return;
+    }
+    if (obj.destroyRequested_) return;
+    obj.destroyRequested_ = true;
+    obj.ForEachDescendant([](GameObject& o) { o.destroyRequested_ = true; });
+    destroyQueue_.emplace_back(obj);
+}
+
+void Engine::Destroy(Component& component) {
+    if (component.destroyRequested_) return;
+    component.destroyRequested_ = true;
+    componentDestroyQueue_.emplace_back(component);
+}
+
+void Engine::DestroyNow(GameObject& obj) {
+    std::vector<GameObject*> order{&obj};
+    obj.ForEachDescendant([&order](GameObject& o) { order.push_back(&o); });
+    bool loaded = obj.scene().isLoaded();
+    for (GameObject* o : order)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            c.StopAllRoutines();
+            if (loaded) DisableComponent(c);
+        }
+    for (GameObject* o : order)
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (loaded && c.awoken_) Guard("OnDestroy", &c, [&c] { c.OnDestroy(); });
+        }
+    for (GameObject* o : order) {
+        for (auto& c : o->components_) c->MarkDead();
+        o->MarkDead();
+        o->scene().componentsDirty_ = true;
+    }
+    // Detached now, freed once the component lists no longer point at it.
+    std::unique_ptr<GameObject> owned;
+    if (GameObject* p = obj.parent_) {
+        auto& list = p->children_;
+        auto it = std::find_if(list.begin(), list.end(), [&obj](const auto& q) { return q.get() == &obj; });
+        if (it != list.end()) {
+            owned = std::move(*it);
+            list.erase(it);
+        }
+    } else {
+        owned = obj.scene().ReleaseRoot(obj);
+    }
+    if (owned) graveyard_.push_back(std::move(owned));
+}
+
+void Engine::DestroyPending() {
+    for (auto it = delayed_.begin(); it != delayed_.end();) {
+        GameObject* o = it->obj.get();
+        if (!o) {
+            it = delayed_.erase(it);
+        } else if (time.time + 1e-7 >= it->at) {
+            Destroy(*o);
+            it = delayed_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // OnDestroy may destroy more; keep going until nothing is left, within reason.
+    for (int round = 0; round < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (auto& ref : comps) {
+            Component* c = ref.get();
+            if (!c || !c->owner_) continue;
+            GameObject& o = *c->owner_;
+            c->StopAllRoutines();
+            if (o.scene().isLoaded()) {
+                DisableComponent(*c);
+                if (c->awoken_) Guard("OnDestroy", c, [c] { c->OnDestroy(); });
+            }
+            c->MarkDead();
+            o.scene().componentsDirty_ = true;
+            auto it = std::find_if(o.components_.begin(), o.components_.end(),
+                                   [c](const auto& p) { return p.get() == c; });
+            if (it != o.components_.end()) {
+                componentGraveyard_.push_back(std::move(*it));
+                o.components_.erase(it);
+            }
+        }
+        auto objs = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& ref : objs)
+            if (GameObject* o = ref.get()) DestroyNow(*o);
+    }
+    if (active_ && active_->componentsDirty_) active_->CompactComponents();
+    if (persistent_->componentsDirty_) persistent_->CompactComponents();
+    if (templates_->componentsDirty_) templates_->CompactComponents();
+    graveyard_.clear();
+    componentGraveyard_.clear();
+}
+
+GameObject* Engine::Find(std::string_view nameOrPath) const {
+    if (active_)
+        if (auto* o = active_->Find(nameOrPath)) return o;
+    return persistent_->Find(nameOrPath);
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+    if (active_)
+        if (auto* o = active_->FindWithTag(tag)) return o;
+    return persistent_->FindWithTag(tag);
+}
+
+// --- Frame -------------------------------------------------------------------------------
+
+void Engine::ForEachLiveScene(const std::function<void(Scene&)>& f) {
+    f(*persistent_);
+    if (active_ && active_->isLoaded()) f(*active_);
+}
+
+template <class F>
+void Engine::ForEachComponent(F&& f) {
+    for (Scene* s : {persistent_.get(), active_.get()}) {
+        if (!s || !s->isLoaded()) continue;
+        // Components added on the way wait for the next frame; the list may grow meanwhile.
+        std::size_t n = s->components_.size();
+        for (std::size_t i = 0; i < n && i < s->components_.size(); ++i) {
+            Component* c = s->components_[i];
+            if (c) f(*c);
+        }
+    }
+}
+
+void Engine::RunStarts() {
+    for (Scene* s : {persistent_.get(), active_.get()}) {
+        if (!s || !s->isLoaded()) continue;
+        for (std::size_t i = 0; i < s->components_.size(); ++i) {
+            Component* c = s->components_[i];
+            if (!c || c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+            c->started_ = true;
+            Guard("Start", c, [c] { c->Start(); });
+        }
+    }
+}
+
+void Engine::RunUpdates(bool fixed) {
+    ForEachComponent([this, fixed](Component& c) {
+        if (!c.started_ || !c.isActiveAndEnabled()) return;
+        if (fixed)
+            Guard("FixedUpdate", &c, [&c] { c.FixedUpdate(); });
+        else
+            Guard("Update", &c, [&c] { c.Update(); });
+    });
+}
+
+GameObject* Engine::HitTest(glm::vec2 screenPos) const {
+    const Camera* cam = Camera::Main(const_cast<Engine&>(*this));
+    glm::vec2 world = cam ? glm::vec2(cam->ScreenToWorldPoint({screenPos, 0.0f})) : glm::vec2(0.0f);
+    glm::vec2 canvas = screen.ScreenToCanvas(screenPos);
+    const HitArea2D* best = nullptr;
+    for (Scene* s : {persistent_.get(), active_.get()}) {
+        if (!s || !s->isLoaded()) continue;
+        for (Component* c : s->components_) {
+            auto* h = dynamic_cast<const HitArea2D*>(c);
+            if (!h || !h->isActiveAndEnabled() || h->IsDestroyRequested() || h->gameObject().IsDestroyRequested())
+                continue;
+            if (!h->canvasSpace && !cam) continue;
+            if (!h->Contains(h->canvasSpace ? canvas : world)) continue;
+            // Later entries win ties: they were added later and lie on top.
+            if (!best || h->canvasSpace > best->canvasSpace ||
+                (h->canvasSpace == best->canvasSpace && h->order >= best->order))
+                best = h;
+        }
+    }
+    return best ? &best->gameObject() : nullptr;
+}
+
+void Engine::DispatchPointer(Input::PointerEvent ev, glm::vec2 screenPos) {
+    auto send = [this](GameObject* o, void (Component::*fn)(), const char* what) {
+        if (!o) return;
+        std::vector<Ref<Component>> targets;
+        for (auto& c : o->components_) targets.emplace_back(c.get());
+        for (auto& r : targets) {
+            Component* c = r.get();
+            if (c && c->awoken_ && c->isActiveAndEnabled()) Guard(what, c, [c, fn] { (c->*fn)(); });
+        }
+    };
+    GameObject* hit = HitTest(screenPos);
+    auto hover = [&] {
+        GameObject* old = input.HoveredObject();
+        if (old == hit) return;
+        input.SetHovered(hit);
+        send(old, &Component::OnPointerExit, "OnPointerExit");
+        send(hit, &Component::OnPointerEnter, "OnPointerEnter");
+    };
+    switch (ev) {
+        case Input::PointerEvent::Down:
+            hover();
+            input.SetPressed(hit);
+            send(hit, &Component::OnPointerDown, "OnPointerDown");
+            break;
+        case Input::PointerEvent::Move: hover(); break;
+        case Input::PointerEvent::Up: {
+            hover();
+            GameObject* pressed = input.PressedObject();
+            input.SetPressed(nullptr);
+            send(pressed, &Component::OnPointerUp, "OnPointerUp");
+            break;
+        }
+    }
+}
+
+void Engine::Frame(double realDt) {
+    if (realDt < 0) realDt = 0;
+    inFrame_ = true;
+    time.unscaledDeltaTime = static_cast<float>(realDt);
+    double scaled = std::min(realDt, static_cast<double>(time.maximumDeltaTime)) * time.timeScale;
+    time.deltaTime = static_cast<float>(scaled);
+    time.time += scaled;
+    time.realtimeSinceStartup += realDt;
+    time.frameCount++;
+
+    input.BeginFrame([this](Input::PointerEvent ev, glm::vec2 p) { DispatchPointer(ev, p); });
+
+    fixedAccumulator_ += scaled;
+    const double fixedStep = time.fixedDeltaTime;
+    if (fixedStep > 0) {
+        int steps = 0;
+        const float frameDelta = time.deltaTime;
+        while (fixedAccumulator_ + 1e-9 >= fixedStep && steps < 64) {
+            time.inFixedStep = true;
+            time.deltaTime = time.fixedDeltaTime;
+            time.fixedTime += fixedStep;
+            RunUpdates(true);
+            fixedAccumulator_ -= fixedStep;
+            ++steps;
+        }
+        if (steps == 64) fixedAccumulator_ = 0;
+        time.inFixedStep = false;
+        time.deltaTime = frameDelta;
+    }
+
+    RunStarts();
+    RunUpdates(false);
+    scheduler_->RunWaits();
+    if (render_) {
+        try {
+            render_(*this);
+        } catch (...) {
+            LogException("render", nullptr, std::current_exception());
+        }
+    }
+    scheduler_->RunEndOfFrame();
+    DestroyPending();
+    if (pendingLoad_ >= 0) {
+        int index = std::exchange(pendingLoad_, -1);
+        Unload(active_);
+        graveyard_.clear();
+        active_ = BuildScene(static_cast<std::size_t>(index));
+        Activate(*active_);
+        lastLoadFrame_ = static_cast<int>(time.frameCount);
+    }
+    scheduler_->Compact();
+    prefs.Commit();
+    inFrame_ = false;
+}
+
+void Engine::RunFrames(int count, double realDt) {
+    for (int i = 0; i < count; ++i) Frame(realDt);
+}
+
+void Engine::RunFor(double realSeconds, double realDt) {
+    if (realDt <= 0) return;
+    double elapsed = 0;
+    while (elapsed + 1e-9 < realSeconds) {
+        double dt = std::min(realDt, realSeconds - elapsed);
+        Frame(dt);
+        elapsed += dt;
+    }
+}
+
+double Engine::FastForward(double maxDt, double minDt) {
+    double dt = maxDt;
+    if (auto wake = scheduler_->NextWake()) dt = std::clamp(*wake, minDt, maxDt);
+    if (!delayed_.empty() && time.timeScale > 0)
+        for (auto& d : delayed_) dt = std::clamp((d.at - time.time) / time.timeScale, minDt, dt);
+    Frame(dt);
+    return dt;
+}
+
+// --- App events --------------------------------------------------------------------------
+
+void Engine::Pause(bool paused) {
+    app.paused = paused;
+    ForEachComponent([this, paused](Component& c) {
+        if (c.awoken_ && c.owner_->activeInHierarchy())
+            Guard("OnApplicationPause", &c, [&c, paused] { c.OnApplicationPause(paused); });
+    });
+    if (paused) prefs.Save();
+}
+
+void Engine::Focus(bool focused) {
+    app.focused = focused;
+    ForEachComponent([this, focused](Component& c) {
+        if (c.awoken_ && c.owner_->activeInHierarchy())
+            Guard("OnApplicationFocus", &c, [&c, focused] { c.OnApplicationFocus(focused); });
+    });
+}
+
+void Engine::Quit() {
+    ForEachComponent([this](Component& c) {
+        if (c.awoken_ && c.owner_->activeInHierarchy())
+            Guard("OnApplicationQuit", &c, [&c] { c.OnApplicationQuit(); });
+    });
+    prefs.Save();
+    app.quitRequested = true;
+}
+
+}  // namespace engine

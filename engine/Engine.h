@@ -1,0 +1,227 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Prefs.h"
+#include "engine/Random.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+struct Screen {
+    int width = 1080;
+    int height = 1920;
+    // The UI is laid out in this portrait reference resolution and scaled to the screen.
+    static constexpr float kReferenceWidth = 1080.0f;
+    static constexpr float kReferenceHeight = 1920.0f;
+
+    float CanvasScale() const;
+    // Screen pixels (origin bottom-left) to canvas units (origin at the centre, y up) and back.
+    glm::vec2 ScreenToCanvas(glm::vec2 screen) const;
+    glm::vec2 CanvasToScreen(glm::vec2 canvas) const;
+};
+
+// The app's life as the platform sees it.
+struct App {
+    std::string version = "0.1.0";
+    int targetFrameRate = -1;
+    bool runInBackground = false;
+    bool paused = false;
+    bool focused = true;
+    bool quitRequested = false;
+    std::vector<std::string> openedUrls;  // every OpenURL, in order; the desktop opens them too
+    std::function<void(const std::string&)> urlOpener;
+
+    void OpenURL(const std::string& url);
+    void Quit() { quitRequested = true; }
+};
+
+struct EngineSettings {
+    std::filesystem::path dataDir;     // empty: nothing is written to disk
+    std::filesystem::path contentDir;  // authored content
+    std::uint32_t seed = 1;
+    bool logEcho = true;
+    std::string version = "0.1.0";
+};
+
+// The whole state of one game: scenes, time, input, randomness, preferences, routines and
+// log. Nothing lives in process globals, so several engines run side by side (tests in
+// parallel, bots on threads).
+//
+// One frame, in order: time advances -> input is dispatched to objects under the pointer ->
+// fixed steps -> Start of newly enabled components -> Update -> routines whose wait is over
+// -> rendering -> end-of-frame routines -> destruction of objects destroyed this frame -> a
+// requested scene load -> preference commit.
+class Engine {
+public:
+    using Settings = EngineSettings;
+
+    explicit Engine(Settings settings = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Log log;
+    Time time;
+    Clock clock;
+    Random random;
+    Input input;
+    Screen screen;
+    App app;
+    Prefs prefs;
+
+    const Settings& settings() const { return settings_; }
+    const std::filesystem::path& dataDir() const { return settings_.dataDir; }
+    const std::filesystem::path& contentDir() const { return settings_.contentDir; }
+
+    // Scenes, registered in build order (the index of a scene is its place in that order).
+    using SceneBuilder = std::function<void(Scene&)>;
+    void RegisterScene(std::string name, SceneBuilder build);
+    bool HasScene(std::string_view name) const;
+    // Requests a load; it happens at the end of the current frame. Unknown names are logged.
+    void LoadScene(std::string_view name);
+    void LoadScene(int buildIndex);
+    // Loads at once; for start-up and tests, outside a frame.
+    void LoadSceneNow(std::string_view name);
+    Scene* activeScene() const { return active_.get(); }
+    Scene& persistentScene() { return *persistent_; }
+    Scene& templates() { return *templates_; }
+    void DontDestroyOnLoad(GameObject& obj);
+    int frameOfLastLoad() const { return lastLoadFrame_; }
+
+    // Copies a template (or any object) with its children and components into the loaded
+    // scene, or under `parent`; Awake and OnEnable run for the copy before this returns.
+    GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    GameObject& Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation,
+                            GameObject* parent = nullptr);
+    // Removes the object (and its children) at the end of this frame, or of the frame in
+    // which `delaySeconds` of game time have passed.
+    void Destroy(GameObject& obj, double delaySeconds = 0);
+    void Destroy(Component& component);
+
+    // Searches of the loaded scene and the surviving objects.
+    GameObject* Find(std::string_view nameOrPath) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+
+    // Frames. Frame(dt) runs one frame of `dt` real seconds.
+    void Frame(double realDt);
+    void RunFrames(int count, double realDt);
+    void RunFor(double realSeconds, double realDt);
+    // Runs one frame whose length reaches the next routine wake-up (at most maxDt, at least
+    // minDt); returns the length used. Frame-by-frame waits make it a frame of minDt.
+    double FastForward(double maxDt, double minDt = 1.0 / 120.0);
+
+    // App events, delivered to every component of the loaded scenes.
+    void Pause(bool paused);
+    void Focus(bool focused);
+    // Delivers quit and saves the preferences; the caller's loop then ends.
+    void Quit();
+
+    // Per-engine shared state that the game calls shared or static (one per engine).
+    template <class T>
+    T& Shared();
+
+    RoutineScheduler& routines() { return *scheduler_; }
+    void SetRenderer(std::function<void(Engine&)> render) { render_ = std::move(render); }
+
+    // Runs `f` (a component callback), logging an escaped exception and going on.
+    template <class F>
+    void Guard(const char* what, const Component* c, F&& f);
+    void LogException(const char* what, const Component* c, std::exception_ptr e);
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    GameObject& CloneInto(const GameObject& src, Scene& scene, GameObject* parent);
+    std::unique_ptr<Scene> BuildScene(std::size_t index);
+    void Activate(Scene& scene);
+    void Unload(std::unique_ptr<Scene>& scene);
+    void DispatchPointer(Input::PointerEvent ev, glm::vec2 screen);
+    GameObject* HitTest(glm::vec2 screen) const;
+    void RunStarts();
+    void RunUpdates(bool fixed);
+    void DestroyPending();
+    void DestroyNow(GameObject& obj);
+    void ForEachLiveScene(const std::function<void(Scene&)>& f);
+    template <class F>
+    void ForEachComponent(F&& f);
+
+    Settings settings_;
+    std::unique_ptr<RoutineScheduler> scheduler_;
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder build;
+    };
+    std::vector<SceneEntry> sceneList_;
+    std::unique_ptr<Scene> active_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> templates_;
+    int pendingLoad_ = -1;
+    int lastLoadFrame_ = -1;
+    struct PendingDestroy {
+        Ref<GameObject> obj;
+        double at;
+    };
+    std::vector<PendingDestroy> delayed_;
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    double fixedAccumulator_ = 0;
+    std::function<void(Engine&)> render_;
+    std::map<std::type_index, std::shared_ptr<void>> shared_;
+    bool inFrame_ = false;
+};
+
+template <class T>
+T* Engine::FindObjectOfType(bool includeInactive) const {
+    if (active_)
+        if (auto* t = active_->FindObjectOfType<T>(includeInactive)) return t;
+    return persistent_->FindObjectOfType<T>(includeInactive);
+}
+
+template <class T>
+std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    if (active_) out = active_->FindObjectsOfType<T>(includeInactive);
+    for (auto* t : persistent_->FindObjectsOfType<T>(includeInactive)) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T& Engine::Shared() {
+    auto& slot = shared_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+}
+
+template <class F>
+void Engine::Guard(const char* what, const Component* c, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        LogException(what, c, std::current_exception());
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+#include "engine/GameObject.h"
+
+#include <algorithm>
+#include <glm/gtx/euler_angles.hpp>
+
+#include "engine/Engine.h"
+#include "engine/Scene.h"
+
+namespace engine {
+
+// --- Transform ---------------------------------------------------------------------------
+
+glm::vec3 Transform::position() const {
+    const GameObject* p = owner ? owner->parent() : nullptr;
+    if (!p) return localPosition;
+    return p->transform.TransformPoint(localPosition);
+}
+
+void Transform::SetPosition(const glm::vec3& world) {
+    const GameObject* p = owner ? owner->parent() : nullptr;
+    localPosition = p ? p->transform.InverseTransformPoint(world) : world;
+}
+
+glm::quat Transform::rotation() const {
+    const GameObject* p = owner ? owner->parent() : nullptr;
+    return p ? p->transform.rotation() * localRotation : localRotation;
+}
+
+void Transform::SetRotation(const glm::quat& world) {
+    const GameObject* p = owner ? owner->parent() : nullptr;
+    localRotation = p ? glm::inverse(p->transform.rotation()) * world : world;
+}
+
+glm::vec3 Transform::lossyScale() const {
+    const GameObject* p = owner ? owner->parent() : nullptr;
+    return p ? p->transform.lossyScale() * localScale : localScale;
+}
+
+glm::vec3 Transform::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
+
+void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(glm::quat(glm::radians(degrees))); }
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+    return position() + rotation() * (lossyScale() * local);
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+    glm::vec3 s = lossyScale();
+    glm::vec3 v = glm::inverse(rotation()) * (world - position());
+    auto safe = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+    return {safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
+}
+
+// --- GameObject --------------------------------------------------------------------------
+
+GameObject::GameObject(Scene& scene, std::string n) : name(std::move(n)), scene_(&scene) {
+    transform.owner = this;
+}
+
+GameObject::~GameObject() {
+    MarkDead();
+    for (auto& c : components_) c->owner_ = nullptr;
+}
+
+Engine& GameObject::engine() const { return scene_->engine(); }
+
+Component& GameObject::Attach(std::unique_ptr<Component> c, Component::Cloner cloner,
+                              const std::function<void(Component&)>& init) {
+    c->owner_ = this;
+    c->cloner_ = cloner;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    scene_->Register(ref);
+    if (init) init(ref);
+    if (scene_->isLoaded() && activeInHierarchy_) engine().EnableComponent(ref);
+    return ref;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true, scene_->isLoaded());
+}
+
+void GameObject::UpdateActiveInHierarchy(bool parentActive, bool notify) {
+    // First settle the flags of the whole subtree, then tell the components, so a callback
+    // sees the hierarchy as it now is.
+    std::vector<GameObject*> changed;
+    std::function<void(GameObject&, bool)> walk = [&](GameObject& o, bool pa) {
+        bool now = pa && o.activeSelf_;
+        if (now == o.activeInHierarchy_) return;
+        o.activeInHierarchy_ = now;
+        changed.push_back(&o);
+        for (auto& ch : o.children_) walk(*ch, now);
+    };
+    walk(*this, parentActive);
+    if (!notify) return;
+    Engine& e = engine();
+    for (GameObject* o : changed) {
+        // Index loop: a callback may add components to its object.
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (o->activeInHierarchy_) {
+                if (o->activeInHierarchy_) e.EnableComponent(c);
+            } else {
+                c.StopAllRoutines();
+                e.DisableComponent(c);
+            }
+        }
+    }
+}
+
+GameObject* GameObject::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return children_[static_cast<std::size_t>(index)].get();
+}
+
+int GameObject::GetSiblingIndex() const {
+    const auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == this) return static_cast<int>(i);
+    return -1;
+}
+
+void GameObject::SetSiblingIndex(int index) {
+    auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    int from = GetSiblingIndex();
+    if (from < 0) return;
+    index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    auto self = std::move(list[static_cast<std::size_t>(from)]);
+    list.erase(list.begin() + from);
+    list.insert(list.begin() + index, std::move(self));
+}
+
+bool GameObject::IsChildOf(const GameObject& ancestor) const {
+    for (const GameObject* p = this; p; p = p->parent_)
+        if (p == &ancestor) return true;
+    return false;
+}
+
+void GameObject::ForEachDescendant(const std::function<void(GameObject&)>& f) {
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        GameObject& ch = *children_[i];
+        f(ch);
+        ch.ForEachDescendant(f);
+    }
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+    const GameObject* cur = this;
+    while (!path.empty() && cur) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty()) continue;
+        const GameObject* next = nullptr;
+        for (const auto& ch : cur->children_)
+            if (ch->name == part && !ch->destroyRequested_) {
+                next = ch.get();
+                break;
+            }
+        cur = next;
+    }
+    return const_cast<GameObject*>(cur == this ? nullptr : cur);
+}
+
+void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
+    if (newParent == parent_) return;
+    if (newParent && newParent->IsChildOf(*this)) return;  // would make a cycle
+    glm::vec3 pos = transform.position();
+    glm::quat rot = transform.rotation();
+    glm::vec3 scale = transform.lossyScale();
+
+    std::unique_ptr<GameObject> self;
+    if (parent_) {
+        auto& list = parent_->children_;
+        auto it = std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; });
+        self = std::move(*it);
+        list.erase(it);
+    } else {
+        self = scene_->ReleaseRoot(*this);
+    }
+    parent_ = newParent;
+    Scene& target = newParent ? newParent->scene() : *scene_;
+    if (&target != scene_) MoveToScene(target);
+    if (newParent)
+        newParent->children_.push_back(std::move(self));
+    else
+        scene_->AdoptRoot(std::move(self));
+
+    if (worldPositionStays) {
+        transform.SetPosition(pos);
+        transform.SetRotation(rot);
+        glm::vec3 ps = newParent ? newParent->transform.lossyScale() : glm::vec3(1.0f);
+        auto safe = [](float a, float b) { return b == 0.0f ? a : a / b; };
+        transform.localScale = {safe(scale.x, ps.x), safe(scale.y, ps.y), safe(scale.z, ps.z)};
+    }
+    UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true, scene_->isLoaded());
+}
+
+void GameObject::MoveToScene(Scene& target) {
+    Scene* from = scene_;
+    std::function<void(GameObject&)> move = [&](GameObject& o) {
+        o.scene_ = &target;
+        for (auto& c : o.components_) {
+            from->Unregister(*c);
+            target.Register(*c);
+        }
+        for (auto& ch : o.children_) move(*ch);
+    };
+    move(*this);
+}
+
+}  // namespace engine

@@ -1,0 +1,201 @@
+#pragma once
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace engine {
+
+class Engine;
+class Scene;
+class GameObject;
+
+// Position, rotation and scale of a scene object, relative to its parent. The world
+// values combine the parents' (no shear: scale is applied per axis before rotation).
+struct Transform {
+    glm::vec3 localPosition{0.0f};
+    glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale{1.0f};
+
+    glm::vec3 position() const;
+    void SetPosition(const glm::vec3& world);
+    glm::quat rotation() const;
+    void SetRotation(const glm::quat& world);
+    glm::vec3 lossyScale() const;
+    // Euler angles in degrees, as authored.
+    glm::vec3 eulerAngles() const;
+    void SetEulerAngles(const glm::vec3& degrees);
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+
+    GameObject& gameObject() const { return *owner; }
+
+private:
+    friend class GameObject;
+    GameObject* owner = nullptr;
+};
+
+// A scene object: name, tag, active flag, parent and ordered children, a transform and
+// components. Objects are owned by their scene (children by their parent); hold them across
+// frames through Ref only.
+class GameObject : public Object {
+public:
+    GameObject(Scene& scene, std::string name);
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    std::string name;
+    std::string tag = "Untagged";
+    Transform transform;
+
+    Scene& scene() const { return *scene_; }
+    Engine& engine() const;
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    // Hierarchy.
+    GameObject* parent() const { return parent_; }
+    // Keeps the world position when worldPositionStays, like a re-parent in the editor.
+    void SetParent(GameObject* newParent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(children_.size()); }
+    GameObject* GetChild(int index) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsLastSibling() { SetSiblingIndex(childCount()); }
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    // A child by name, or by a path of names such as "Window/Level Number 1"; inactive
+    // children are found too.
+    GameObject* Find(std::string_view path) const;
+    bool IsChildOf(const GameObject& ancestor) const;
+    void ForEachDescendant(const std::function<void(GameObject&)>& f);
+
+    bool IsDestroyRequested() const { return destroyRequested_; }
+
+    // Components.
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args);
+    // Adds, then lets `init` set fields before Awake and OnEnable run.
+    template <class T, class Init>
+    T& AddComponentWith(Init&& init);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Scene;
+    friend class Engine;
+    friend class Component;
+
+    Component& Attach(std::unique_ptr<Component> c, Component::Cloner cloner, const std::function<void(Component&)>& init);
+    void UpdateActiveInHierarchy(bool parentActive, bool notify);
+    void MoveToScene(Scene& scene);
+
+    Scene* scene_;
+    GameObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyRequested_ = false;
+};
+
+template <class T>
+std::unique_ptr<Component> CloneComponent(const Component& c) {
+    if constexpr (std::is_copy_constructible_v<T>) {
+        return std::make_unique<T>(static_cast<const T&>(c));
+    } else {
+        return nullptr;
+    }
+}
+
+template <class T, class... Args>
+T& GameObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    return static_cast<T&>(Attach(std::move(c), &CloneComponent<T>, {}));
+}
+
+template <class T, class Init>
+T& GameObject::AddComponentWith(Init&& init) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>();
+    return static_cast<T&>(Attach(std::move(c), &CloneComponent<T>,
+                                  [&init](Component& comp) { init(static_cast<T&>(comp)); }));
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (const auto& c : components_)
+        if (!c->IsDestroyRequested())
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : components_)
+        if (!c->IsDestroyRequested())
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (const auto& ch : children_)
+        if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !activeInHierarchy_) return out;
+    for (auto* t : GetComponents<T>()) out.push_back(t);
+    for (const auto& ch : children_)
+        for (auto* t : ch->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (auto* t = o->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_ ? owner_->GetComponent<T>() : nullptr;
+}
+
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return owner_ ? owner_->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+
+}  // namespace engine

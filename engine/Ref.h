@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
+
+namespace engine {
+
+namespace detail {
+// Shared by an object and every Ref to it; cleared when the object is destroyed, so a Ref
+// never points at freed memory.
+struct Life {
+    bool alive = true;
+};
+}  // namespace detail
+
+// Thrown when a null Ref is dereferenced. The engine catches it around every component
+// callback and routine step and logs it as an exception, so the game goes on.
+class NullReference : public std::logic_error {
+public:
+    NullReference() : std::logic_error("The object of this reference has been destroyed or was never set") {}
+};
+
+// Base of scene objects and components: the identity a Ref watches.
+class Object {
+public:
+    Object() : life_(std::make_shared<detail::Life>()) {}
+    // A copy is a new object with a life of its own.
+    Object(const Object&) : life_(std::make_shared<detail::Life>()) {}
+    Object& operator=(const Object&) { return *this; }
+    virtual ~Object() { life_->alive = false; }
+
+    const std::shared_ptr<detail::Life>& Life() const { return life_; }
+
+protected:
+    void MarkDead() { life_->alive = false; }
+
+private:
+    std::shared_ptr<detail::Life> life_;
+};
+
+// The way to hold a scene object or component across frames: reads as null once the target
+// is destroyed (at the end of the frame of Destroy) or its scene is unloaded.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) : ptr_(p), life_(p ? static_cast<const Object*>(p)->Life() : nullptr) {}
+    Ref(T& p) : Ref(&p) {}
+    template <class U>
+        requires std::is_convertible_v<U*, T*>
+    Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+    T* get() const { return (life_ && life_->alive) ? ptr_ : nullptr; }
+    T* operator->() const { return Checked(); }
+    T& operator*() const { return *Checked(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+    // Same target, whether or not it is still alive.
+    template <class U>
+    bool operator==(const Ref<U>& other) const { return get() == other.get(); }
+    bool operator==(const T* other) const { return get() == other; }
+    bool operator==(std::nullptr_t) const { return get() == nullptr; }
+
+    void reset() { ptr_ = nullptr; life_.reset(); }
+
+private:
+    T* Checked() const {
+        T* p = get();
+        if (!p) throw NullReference();
+        return p;
+    }
+
+    T* ptr_ = nullptr;
+    std::shared_ptr<detail::Life> life_;
+};
+
+// Casts a Ref down the hierarchy; null when the target is of another type.
+template <class To, class From>
+Ref<To> RefCast(const Ref<From>& from) {
+    return Ref<To>(dynamic_cast<To*>(from.get()));
+}
+
+}  // namespace engine

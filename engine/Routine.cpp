@@ -1,0 +1,309 @@
+#include "engine/Routine.h"
+
+#include <algorithm>
+
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+
+namespace engine {
+
+using detail::RoutineState;
+
+Routine& Routine::operator=(Routine&& other) noexcept {
+    if (this != &other) {
+        if (h_) h_.destroy();
+        h_ = std::exchange(other.h_, {});
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (h_) h_.destroy();
+}
+
+namespace {
+// The state of the routine that is awaiting, or null when a coroutine that the scheduler
+// does not own awaits (then nothing can resume it, so it is not suspended).
+RoutineState* StateOf(Routine::Handle h) { return h ? h.promise().state : nullptr; }
+
+std::weak_ptr<RoutineState> WeakOf(RoutineState& s) {
+    // The scheduler's list always holds a shared owner of every live state.
+    return s.self;
+}
+}  // namespace
+
+bool Routine::await_suspend(Handle awaiting) {
+    RoutineState* outer = StateOf(awaiting);
+    Handle inner = Release();
+    if (!outer || !inner) {
+        if (inner) inner.destroy();
+        return false;
+    }
+    if (!outer->ownerLife || !outer->ownerLife->alive) {
+        inner.destroy();
+        return false;
+    }
+    RoutineHandle started = outer->scheduler->Start(*outer->owner, Routine(inner));
+    if (!started || started.State()->Finished()) return false;
+    outer->scheduler->SetWait(*outer, RoutineState::Wait::Routine);
+    outer->target = started.State();
+    started.State()->waiters.push_back(WeakOf(*outer));
+    return true;
+}
+
+bool RoutineHandle::IsRunning() const { return state_ && !state_->Finished(); }
+
+bool RoutineHandle::await_ready() const noexcept { return !state_ || state_->Finished(); }
+
+bool RoutineHandle::await_suspend(Routine::Handle awaiting) {
+    RoutineState* outer = StateOf(awaiting);
+    if (!outer) return false;
+    outer->scheduler->SetWait(*outer, RoutineState::Wait::Routine);
+    outer->target = state_;
+    state_->waiters.push_back(WeakOf(*outer));
+    return true;
+}
+
+bool WaitForSeconds::await_suspend(Routine::Handle h) const {
+    RoutineState* s = StateOf(h);
+    if (!s) return false;
+    s->scheduler->SetWait(*s, RoutineState::Wait::GameTime, s->scheduler->GetEngine().time.time + seconds);
+    return true;
+}
+
+bool WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
+    RoutineState* s = StateOf(h);
+    if (!s) return false;
+    s->scheduler->SetWait(*s, RoutineState::Wait::RealTime,
+                          s->scheduler->GetEngine().time.realtimeSinceStartup + seconds);
+    return true;
+}
+
+bool NextFrame::await_suspend(Routine::Handle h) const {
+    RoutineState* s = StateOf(h);
+    if (!s) return false;
+    s->scheduler->SetWait(*s, RoutineState::Wait::Frame);
+    return true;
+}
+
+bool WaitForEndOfFrame::await_suspend(Routine::Handle h) const {
+    RoutineState* s = StateOf(h);
+    if (!s) return false;
+    s->scheduler->SetWait(*s, RoutineState::Wait::EndOfFrame);
+    return true;
+}
+
+bool WaitUntil::await_suspend(Routine::Handle h) {
+    RoutineState* s = StateOf(h);
+    if (!s) return false;
+    s->scheduler->SetWait(*s, RoutineState::Wait::Until);
+    s->until = std::move(condition);
+    s->untilValue = true;
+    return true;
+}
+
+bool WaitWhile::await_suspend(Routine::Handle h) {
+    RoutineState* s = StateOf(h);
+    if (!s) return false;
+    s->scheduler->SetWait(*s, RoutineState::Wait::Until);
+    s->until = std::move(condition);
+    s->untilValue = false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+
+RoutineScheduler::~RoutineScheduler() { StopAll(); }
+
+void RoutineScheduler::StopAll() {
+    for (auto& s : list_) {
+        s->stopped = true;
+        if (s->handle && !s->running) {
+            s->handle.destroy();
+            s->handle = {};
+        }
+    }
+    list_.clear();
+}
+
+void RoutineScheduler::SetWait(RoutineState& s, RoutineState::Wait kind, double wakeAt) {
+    s.wait = kind;
+    s.wakeAt = wakeAt;
+    s.waitFrame = engine_.time.frameCount;
+    s.until = nullptr;
+    s.target.reset();
+}
+
+RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    if (!h) return {};
+    GameObject* obj = owner.owner_;
+    if (!obj || !obj->activeInHierarchy() || !obj->scene().isLoaded() || obj->IsDestroyRequested()) {
+        engine_.log.Error("Routine couldn't be started because the game object '" +
+                          (obj ? obj->name : std::string("?")) + "' is inactive");
+        h.destroy();
+        return {};
+    }
+    auto s = std::make_shared<RoutineState>();
+    s->self = s;
+    s->handle = h;
+    s->scheduler = this;
+    s->owner = &owner;
+    s->ownerLife = owner.Life();
+    s->order = nextOrder_++;
+    h.promise().state = s.get();
+    list_.push_back(s);
+    auto& mine = owner.routines_;
+    if (mine.size() >= 16) std::erase_if(mine, [](const auto& r) { return r->Finished(); });
+    mine.push_back(s);
+    Resume(*s);
+    return RoutineHandle(s);
+}
+
+void RoutineScheduler::Stop(const RoutineHandle& handle) {
+    if (handle.State()) Stop(*handle.State());
+}
+
+void RoutineScheduler::Stop(RoutineState& s) {
+    if (s.Finished()) return;
+    s.stopped = true;
+    compactPending_ = true;
+    // A routine that stops itself goes on to its next wait; its frame is freed there.
+    if (!s.running && s.handle) {
+        auto h = std::exchange(s.handle, {});
+        h.destroy();
+    }
+    // Its waiters go on at the next check of waits, as if it had finished.
+}
+
+void RoutineScheduler::Resume(RoutineState& s) {
+    if (s.Finished() || !s.handle) return;
+    s.wait = RoutineState::Wait::None;
+    s.until = nullptr;
+    s.target.reset();
+    s.running = true;
+    s.handle.resume();
+    s.running = false;
+    if (s.handle.done()) {
+        Finish(s);
+    } else if (s.stopped) {
+        auto h = std::exchange(s.handle, {});
+        h.destroy();
+    }
+}
+
+void RoutineScheduler::Finish(RoutineState& s) {
+    std::exception_ptr error = s.handle.promise().error;
+    auto h = std::exchange(s.handle, {});
+    h.destroy();
+    bool wasStopped = s.stopped;
+    s.done = true;
+    compactPending_ = true;
+    if (error) {
+        const Component* owner = (s.ownerLife && s.ownerLife->alive) ? s.owner : nullptr;
+        engine_.LogException("routine", owner, error);
+    }
+    if (wasStopped) return;
+    // A routine waiting on this one goes on at once, within the same frame.
+    auto waiters = std::move(s.waiters);
+    s.waiters.clear();
+    for (auto& w : waiters) {
+        auto ws = w.lock();
+        if (!ws || ws->Finished() || ws->wait != RoutineState::Wait::Routine || ws->target.get() != &s) continue;
+        if (!ws->ownerLife->alive) continue;
+        Resume(*ws);
+    }
+}
+
+bool RoutineScheduler::Ready(RoutineState& s) {
+    if (s.Finished() || s.running || !s.handle) return false;
+    if (!s.ownerLife || !s.ownerLife->alive) {
+        Stop(s);
+        return false;
+    }
+    const Time& t = engine_.time;
+    constexpr double kEps = 1e-7;
+    switch (s.wait) {
+        case RoutineState::Wait::Frame: return t.frameCount > s.waitFrame;
+        case RoutineState::Wait::GameTime: return t.frameCount > s.waitFrame && t.time + kEps >= s.wakeAt;
+        case RoutineState::Wait::RealTime:
+            return t.frameCount > s.waitFrame && t.realtimeSinceStartup + kEps >= s.wakeAt;
+        case RoutineState::Wait::Until: {
+            if (t.frameCount <= s.waitFrame) return false;
+            bool value = false;
+            try {
+                value = s.until && s.until();
+            } catch (...) {
+                engine_.LogException("routine condition", s.owner, std::current_exception());
+                Stop(s);
+                return false;
+            }
+            return value == s.untilValue;
+        }
+        case RoutineState::Wait::Routine: return !s.target || s.target->Finished();
+        case RoutineState::Wait::EndOfFrame:
+        case RoutineState::Wait::None: return false;
+    }
+    return false;
+}
+
+void RoutineScheduler::RunWaits() {
+    // Indexing each time: routines started on the way are appended to the list.
+    for (std::size_t i = 0; i < list_.size(); ++i) {
+        RoutineState* s = list_[i].get();
+        if (Ready(*s)) Resume(*s);
+    }
+}
+
+void RoutineScheduler::RunEndOfFrame() {
+    std::vector<RoutineState*> due;
+    for (auto& s : list_)
+        if (!s->Finished() && s->wait == RoutineState::Wait::EndOfFrame) due.push_back(s.get());
+    for (RoutineState* s : due) {
+        if (s->Finished() || s->wait != RoutineState::Wait::EndOfFrame) continue;
+        if (!s->ownerLife->alive) {
+            Stop(*s);
+            continue;
+        }
+        Resume(*s);
+    }
+}
+
+void RoutineScheduler::Compact() {
+    if (!compactPending_) return;
+    compactPending_ = false;
+    std::erase_if(list_, [](const std::shared_ptr<RoutineState>& s) { return s->Finished(); });
+}
+
+std::optional<double> RoutineScheduler::NextWake() const {
+    std::optional<double> best;
+    const Time& t = engine_.time;
+    auto offer = [&best](double v) {
+        if (v < 0) v = 0;
+        if (!best || v < *best) best = v;
+    };
+    for (const auto& s : list_) {
+        if (s->Finished() || !s->handle) continue;
+        switch (s->wait) {
+            case RoutineState::Wait::GameTime:
+                if (t.timeScale > 0) offer((s->wakeAt - t.time) / t.timeScale);
+                break;
+            case RoutineState::Wait::RealTime: offer(s->wakeAt - t.realtimeSinceStartup); break;
+            case RoutineState::Wait::Frame:
+            case RoutineState::Wait::Until:
+            case RoutineState::Wait::EndOfFrame: offer(0); break;
+            case RoutineState::Wait::Routine:
+            case RoutineState::Wait::None: break;
+        }
+        if (best && *best == 0) break;
+    }
+    return best;
+}
+
+std::size_t RoutineScheduler::Count() const {
+    return static_cast<std::size_t>(
+        std::count_if(list_.begin(), list_.end(), [](const auto& s) { return !s->Finished(); }));
+}
+
+}  // namespace engine

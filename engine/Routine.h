@@ -1,0 +1,206 @@
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/Ref.h"
+
+namespace engine {
+
+class Component;
+class Engine;
+class RoutineScheduler;
+
+namespace detail {
+struct RoutineState;
+}
+
+// A timed routine: a C++20 coroutine started on a component with StartRoutine. It runs at
+// once up to its first wait and then on the main thread, between Update and rendering,
+// whenever its wait is over. Routines interleave only at their waits, in start order.
+//
+// Rules that keep routines safe:
+//  - take parameters by value: a reference parameter or a lambda capture is gone after
+//    the first wait;
+//  - never make a capturing lambda a coroutine;
+//  - keep co_await out of larger expressions: write `co_await X;` on its own line.
+//
+//   engine::Routine Blink(float seconds) {
+//       co_await engine::WaitForSeconds(seconds);
+//       ...
+//   }
+//   StartRoutine(Blink(0.5f));
+class Routine {
+public:
+    struct promise_type {
+        detail::RoutineState* state = nullptr;
+        std::exception_ptr error;
+
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine(Routine&& other) noexcept : h_(std::exchange(other.h_, {})) {}
+    Routine& operator=(Routine&& other) noexcept;
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine();
+
+    Handle Release() { return std::exchange(h_, {}); }
+
+    // `co_await Other(...)` inside a routine starts Other on the same component and goes on
+    // when it ends (or is stopped).
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Handle awaiting);
+    void await_resume() const noexcept {}
+
+private:
+    explicit Routine(Handle h) : h_(h) {}
+    Handle h_;
+};
+
+// Watches a started routine; `co_await handle` waits until it ends or is stopped.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    explicit RoutineHandle(std::shared_ptr<detail::RoutineState> s) : state_(std::move(s)) {}
+
+    bool IsRunning() const;  // started, not yet finished or stopped
+    explicit operator bool() const { return state_ != nullptr; }
+    bool operator==(const RoutineHandle& o) const { return state_ == o.state_; }
+
+    bool await_ready() const noexcept;
+    bool await_suspend(Routine::Handle awaiting);
+    void await_resume() const noexcept {}
+
+    const std::shared_ptr<detail::RoutineState>& State() const { return state_; }
+
+private:
+    std::shared_ptr<detail::RoutineState> state_;
+};
+
+// Waits. Each resumes the routine on a later frame, never the one it was asked in (except
+// waiting on another routine, which goes on as soon as that one ends).
+struct WaitForSeconds {  // game time, follows Time.timeScale
+    double seconds;
+    explicit WaitForSeconds(double s) : seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+struct WaitForSecondsRealtime {  // unscaled time
+    double seconds;
+    explicit WaitForSecondsRealtime(double s) : seconds(s) {}
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+// After rendering, before destruction: within the same frame when asked before that point.
+struct WaitForEndOfFrame {
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+// Checked once a frame from the next frame on; goes on on the first frame it holds.
+struct WaitUntil {
+    std::function<bool()> condition;
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+};
+
+struct WaitWhile {
+    std::function<bool()> condition;
+    explicit WaitWhile(std::function<bool()> c) : condition(std::move(c)) {}
+    bool await_ready() const noexcept { return false; }
+    bool await_suspend(Routine::Handle h);
+    void await_resume() const noexcept {}
+};
+
+namespace detail {
+
+struct RoutineState {
+    enum class Wait { None, Frame, GameTime, RealTime, EndOfFrame, Until, Routine };
+
+    Routine::Handle handle;
+    std::weak_ptr<RoutineState> self;
+    RoutineScheduler* scheduler = nullptr;
+    Component* owner = nullptr;
+    std::shared_ptr<Life> ownerLife;
+    std::uint64_t order = 0;
+
+    Wait wait = Wait::None;
+    double wakeAt = 0;
+    std::int64_t waitFrame = 0;
+    std::function<bool()> until;
+    bool untilValue = true;  // resume when until() == untilValue
+    std::shared_ptr<RoutineState> target;
+    std::vector<std::weak_ptr<RoutineState>> waiters;
+
+    bool running = false;
+    bool done = false;
+    bool stopped = false;
+
+    bool Finished() const { return done || stopped; }
+};
+
+}  // namespace detail
+
+// Keeps every routine of one engine, in start order.
+class RoutineScheduler {
+public:
+    explicit RoutineScheduler(Engine& engine) : engine_(engine) {}
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    RoutineHandle Start(Component& owner, Routine routine);
+    void Stop(const RoutineHandle& handle);
+    void Stop(detail::RoutineState& state);
+
+    // Frame phases.
+    void RunWaits();
+    void RunEndOfFrame();
+    void Compact();
+
+    // Real seconds until the earliest wake-up: 0 when a routine waits for a frame or a
+    // condition, nullopt when nothing waits at all.
+    std::optional<double> NextWake() const;
+    std::size_t Count() const;
+
+    Engine& GetEngine() const { return engine_; }
+    void SetWait(detail::RoutineState& s, detail::RoutineState::Wait kind, double wakeAt = 0);
+
+private:
+    void Resume(detail::RoutineState& s);
+    bool Ready(detail::RoutineState& s);
+    void Finish(detail::RoutineState& s);
+    void StopAll();
+
+    Engine& engine_;
+    std::vector<std::shared_ptr<detail::RoutineState>> list_;
+    std::uint64_t nextOrder_ = 1;
+    bool compactPending_ = false;
+};
+
+}  // namespace engine

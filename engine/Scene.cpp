@@ -1,0 +1,109 @@
+#include "engine/Scene.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+
+namespace engine {
+
+Scene::Scene(Engine& engine, std::string name, int buildIndex, Kind kind)
+    : engine_(engine), name_(std::move(name)), buildIndex_(buildIndex), kind_(kind) {}
+
+Scene::~Scene() {
+    loaded_ = false;
+    components_.clear();
+    roots_.clear();
+}
+
+GameObject& Scene::Create(std::string name, GameObject* parent) {
+    if (parent && &parent->scene() != this) return parent->scene().Create(std::move(name), parent);
+    auto obj = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject& ref = *obj;
+    if (parent) {
+        ref.parent_ = parent;
+        ref.activeInHierarchy_ = parent->activeInHierarchy_;
+        parent->children_.push_back(std::move(obj));
+    } else {
+        roots_.push_back(std::move(obj));
+    }
+    return ref;
+}
+
+void Scene::Unregister(Component& c) {
+    auto it = std::find(components_.begin(), components_.end(), &c);
+    if (it != components_.end()) {
+        *it = nullptr;
+        componentsDirty_ = true;
+    }
+}
+
+void Scene::AdoptRoot(std::unique_ptr<GameObject> obj) { roots_.push_back(std::move(obj)); }
+
+std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject& obj) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&obj](const auto& p) { return p.get() == &obj; });
+    if (it == roots_.end()) return nullptr;
+    auto out = std::move(*it);
+    roots_.erase(it);
+    return out;
+}
+
+void Scene::CompactComponents() {
+    // Called while destroyed components are still in memory, so their life can be read.
+    std::erase_if(components_, [](Component* c) { return c == nullptr || !c->Life()->alive; });
+    componentsDirty_ = false;
+}
+
+void Scene::ForEachObject(const std::function<void(GameObject&)>& f) const {
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        GameObject& r = *roots_[i];
+        f(r);
+        r.ForEachDescendant(f);
+    }
+}
+
+namespace {
+bool Usable(const GameObject& o, bool includeInactive) {
+    return !o.IsDestroyRequested() && (includeInactive || o.activeInHierarchy());
+}
+}  // namespace
+
+GameObject* Scene::Find(std::string_view nameOrPath, bool includeInactive) const {
+    auto slash = nameOrPath.find('/');
+    std::string_view first = nameOrPath.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+    GameObject* found = nullptr;
+    std::function<bool(GameObject&)> search = [&](GameObject& o) {
+        if (!includeInactive && !o.activeInHierarchy()) return false;
+        if (o.name == first && !o.IsDestroyRequested()) {
+            GameObject* hit = rest.empty() ? &o : o.Find(rest);
+            if (hit && Usable(*hit, includeInactive)) {
+                found = hit;
+                return true;
+            }
+        }
+        for (const auto& ch : o.children_)
+            if (search(*ch)) return true;
+        return false;
+    };
+    for (const auto& r : roots_)
+        if (search(*r)) break;
+    return found;
+}
+
+GameObject* Scene::FindWithTag(std::string_view tag) const {
+    GameObject* found = nullptr;
+    ForEachObject([&](GameObject& o) {
+        if (!found && o.tag == tag && Usable(o, false)) found = &o;
+    });
+    return found;
+}
+
+std::vector<GameObject*> Scene::FindGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    ForEachObject([&](GameObject& o) {
+        if (o.tag == tag && Usable(o, false)) out.push_back(&o);
+    });
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/GameObject.h"
+
+namespace engine {
+
+class Engine;
+
+// A scene owns its root objects (and through them every object of the scene) and keeps its
+// components in creation order for the frame loop. Besides the loaded scene there are two
+// of another kind: the scene of objects that survive loads, and the template store, whose
+// objects never run and only serve as sources for Instantiate.
+class Scene {
+public:
+    enum class Kind { Regular, Persistent, Templates };
+
+    Scene(Engine& engine, std::string name, int buildIndex, Kind kind);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }
+    Kind kind() const { return kind_; }
+    // True while its objects run: from the end of its building until it is unloaded.
+    bool isLoaded() const { return loaded_; }
+    Engine& engine() const { return engine_; }
+
+    GameObject& Create(std::string name, GameObject* parent = nullptr);
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+
+    // An object by name, or by a path "Parent/Child/Grandchild" whose first name may be at
+    // any depth. Only active objects unless includeInactive.
+    GameObject* Find(std::string_view nameOrPath, bool includeInactive = false) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+
+    // Components in creation order (those of destroyed objects until the end of the frame).
+    const std::vector<Component*>& components() const { return components_; }
+
+private:
+    friend class Engine;
+    friend class GameObject;
+
+    void Register(Component& c) { components_.push_back(&c); }
+    void Unregister(Component& c);
+    void AdoptRoot(std::unique_ptr<GameObject> obj);
+    std::unique_ptr<GameObject> ReleaseRoot(GameObject& obj);
+    void CompactComponents();
+    void ForEachObject(const std::function<void(GameObject&)>& f) const;
+
+    Engine& engine_;
+    std::string name_;
+    int buildIndex_;
+    Kind kind_;
+    bool loaded_ = false;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<Component*> components_;
+    bool componentsDirty_ = false;
+};
+
+template <class T>
+T* Scene::FindObjectOfType(bool includeInactive) const {
+    for (Component* c : components_)
+        if (auto* t = dynamic_cast<T*>(c))
+            if (!c->IsDestroyRequested() && !c->gameObject().IsDestroyRequested() &&
+                (includeInactive || c->isActiveAndEnabled()))
+                return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+        if (auto* t = dynamic_cast<T*>(c))
+            if (!c->IsDestroyRequested() && !c->gameObject().IsDestroyRequested() &&
+                (includeInactive || c->isActiveAndEnabled()))
+                out.push_back(t);
+    return out;
+}
+
+}  // namespace engine
