@@ -53,8 +53,8 @@ protected:
     void SetUp() override {
         static std::atomic<int> counter{0};
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = TestTempRoot() / ("prefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                                 info->name());
+        dir_ = TestTempRoot() /
+               ("prefs-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         file_ = dir_ / "prefs.db";
@@ -319,13 +319,15 @@ TEST_F(PrefsTest, KillMidBurstLeavesExactlyOneWholeFrame) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(started) << "child exited before its first frame, status " << status;
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "child stopped on its own (exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ")";
+            << "child stopped on its own (exit code " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+            << ")";
 
         Log log;
         log.SetEcho(false);
         Prefs p(log);
         ASSERT_TRUE(p.Open(file));
-        EXPECT_EQ(CountLines(log, {Log::Kind::Error, Log::Kind::Warning}, ""), 0) << "a killed writer is not damage";
+        EXPECT_EQ(CountLines(log, {Log::Kind::Error, Log::Kind::Warning}, ""), 0)
+            << "a killed writer is not damage";
         EXPECT_TRUE(fs::exists(file)) << "store was moved aside";
         const int frame = p.GetInt("n0", -1);
         ASSERT_GE(frame, 1);
@@ -350,7 +352,8 @@ void OtherTableShape(const fs::path& file) {
     fs::remove(file);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE prefs(name TEXT, data BLOB)", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE prefs(name TEXT, data BLOB)", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     sqlite3_close(db);
 }
 
@@ -377,7 +380,8 @@ TEST_F(PrefsTest, DamagedFileIsMovedAsideAndAFreshStoreWorks) {
         {
             Prefs p(log_);
             ASSERT_TRUE(p.Open(file_));
-            for (int i = 0; i < 300; ++i) p.SetString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
+            for (int i = 0; i < 300; ++i)
+                p.SetString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
             p.Save();
         }
         c.damage(file_);
