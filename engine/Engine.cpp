@@ -157,6 +157,10 @@ void Engine::Activate(Scene& scene) {
         if (!o.activeInHierarchy()) return;
         for (std::size_t i = 0; i < o.components_.size(); ++i) EnableComponent(*o.components_[i]);
     });
+    auto persist = std::move(pendingPersist_);
+    pendingPersist_.clear();
+    for (auto& ref : persist)
+        if (GameObject* o = ref.get(); o && !o->IsDestroyRequested()) DontDestroyOnLoad(*o);
 }
 
 void Engine::Unload(std::unique_ptr<Scene>& scene) {
@@ -191,6 +195,11 @@ void Engine::DontDestroyOnLoad(GameObject& obj) {
     while (root->parent()) root = root->parent();
     if (&root->scene() == persistent_.get() || &root->scene() == templates_.get()) return;
     Scene& from = root->scene();
+    if (!from.isLoaded()) {
+        // Asked while its scene is being built: it moves once the scene has woken it.
+        pendingPersist_.emplace_back(root);
+        return;
+    }
     auto owned = from.ReleaseRoot(*root);
     if (!owned) return;
     root->MoveToScene(*persistent_);
@@ -466,11 +475,11 @@ void Engine::DispatchPointer(Input::PointerEvent ev, glm::vec2 screenPos) {
     }
 }
 
-void Engine::Frame(double realDt) {
+void Engine::RunFrame(double realDt, bool capDelta) {
     if (realDt < 0) realDt = 0;
     inFrame_ = true;
     time.unscaledDeltaTime = static_cast<float>(realDt);
-    double scaled = std::min(realDt, static_cast<double>(time.maximumDeltaTime)) * time.timeScale;
+    double scaled = (capDelta ? std::min(realDt, static_cast<double>(time.maximumDeltaTime)) : realDt) * time.timeScale;
     time.deltaTime = static_cast<float>(scaled);
     time.time += scaled;
     time.realtimeSinceStartup += realDt;
@@ -540,7 +549,7 @@ double Engine::FastForward(double maxDt, double minDt) {
     if (auto wake = scheduler_->NextWake()) dt = std::clamp(*wake, minDt, maxDt);
     if (!delayed_.empty() && time.timeScale > 0)
         for (auto& d : delayed_) dt = std::clamp((d.at - time.time) / time.timeScale, minDt, dt);
-    Frame(dt);
+    RunFrame(dt, false);
     return dt;
 }
 

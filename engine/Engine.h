@@ -121,11 +121,12 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
 
     // Frames. Frame(dt) runs one frame of `dt` real seconds.
-    void Frame(double realDt);
+    void Frame(double realDt) { RunFrame(realDt, true); }
     void RunFrames(int count, double realDt);
     void RunFor(double realSeconds, double realDt);
     // Runs one frame whose length reaches the next routine wake-up (at most maxDt, at least
-    // minDt); returns the length used. Frame-by-frame waits make it a frame of minDt.
+    // minDt); returns the length used. Frame-by-frame waits make it a frame of minDt. Unlike
+    // Frame, the jump is not cut to Time.maximumDeltaTime: it is a deliberate skip.
     double FastForward(double maxDt, double minDt = 1.0 / 120.0);
 
     // App events, delivered to every component of the loaded scenes.
@@ -150,6 +151,7 @@ private:
     friend class GameObject;
     friend class Component;
 
+    void RunFrame(double realDt, bool capDelta);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     GameObject& CloneInto(const GameObject& src, Scene& scene, GameObject* parent);
@@ -184,6 +186,7 @@ private:
     };
     std::vector<PendingDestroy> delayed_;
     std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<GameObject>> pendingPersist_;
     std::vector<Ref<Component>> componentDestroyQueue_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/Engine.h"
+#include "tests/support/TestEngine.h"
+
+using namespace engine;
+
+namespace {
+
+// A little game of its own: each frame it draws a random number and folds it into a sum.
+struct Accumulator : Component {
+    std::uint64_t sum = 0;
+    void Update() override { sum = sum * 31 + static_cast<std::uint64_t>(engine().random.Range(0, 1000)); }
+};
+
+std::uint64_t Play(std::uint32_t seed, int frames) {
+    Engine e(testing_support::Quiet(seed));
+    e.RegisterScene("S", [](Scene& s) { s.Create("A").AddComponent<Accumulator>(); });
+    e.LoadSceneNow("S");
+    e.RunFrames(frames, 1.0 / 60);
+    return e.FindObjectOfType<Accumulator>()->sum;
+}
+
+TEST(Engine, TwoEnginesOnTwoThreadsDoNotSeeEachOther) {
+    const std::uint64_t alone1 = Play(1, 5000);
+    const std::uint64_t alone2 = Play(2, 5000);
+    ASSERT_NE(alone1, alone2);
+    std::uint64_t t1 = 0, t2 = 0;
+    std::thread a([&t1] { t1 = Play(1, 5000); });
+    std::thread b([&t2] { t2 = Play(2, 5000); });
+    a.join();
+    b.join();
+    EXPECT_EQ(t1, alone1);
+    EXPECT_EQ(t2, alone2);
+}
+
+TEST(Engine, SharedStateIsPerEngine) {
+    struct Counter {
+        int n = 0;
+    };
+    Engine a(testing_support::Quiet());
+    Engine b(testing_support::Quiet());
+    a.Shared<Counter>().n = 3;
+    EXPECT_EQ(b.Shared<Counter>().n, 0);
+    EXPECT_EQ(&a.Shared<Counter>(), &a.Shared<Counter>());
+}
+
+TEST(Random, RangesAndReplay) {
+    Random r(7);
+    bool sawMin = false;
+    for (int i = 0; i < 10000; ++i) {
+        int n = r.Range(2, 5);
+        ASSERT_GE(n, 2);
+        ASSERT_LT(n, 5);  // the maximum is excluded for integers
+        sawMin |= n == 2;
+        float f = r.Range(-1.0f, 1.0f);
+        ASSERT_GE(f, -1.0f);
+        ASSERT_LE(f, 1.0f);
+    }
+    EXPECT_TRUE(sawMin);
+    EXPECT_EQ(r.Range(4, 4), 4);
+    EXPECT_EQ(r.Range(5, 1), 5);
+    Random x(99), y(99);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(x.Next(), y.Next());
+}
+
+TEST(Random, ValueReachesBothEnds) {
+    // Value() maps 24 random bits onto [0, 1] with both ends reachable.
+    struct Edge : Random {
+        using Random::Random;
+    };
+    Random r(1);
+    float lo = 1, hi = 0;
+    for (int i = 0; i < 200000; ++i) {
+        float v = r.Value();
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    EXPECT_LT(lo, 1e-4f);
+    EXPECT_GT(hi, 1 - 1e-4f);
+}
+
+TEST(Clock, TestsCanSetTheDate) {
+    Engine e(testing_support::Quiet());
+    using namespace std::chrono;
+    auto moment = sys_days{year{2026} / 3 / 21} + hours{10};
+    e.clock.Set(moment);
+    e.clock.SetLocalOffset(hours{3} + minutes{30});
+    EXPECT_EQ(e.clock.UtcNow(), moment);
+    EXPECT_EQ(e.clock.LocalNow(), moment + hours{3} + minutes{30});
+    e.clock.Advance(minutes{30});
+    EXPECT_EQ(e.clock.UtcNow(), moment + minutes{30});
+    // Game frames do not move a fixed clock.
+    e.RunFrames(10, 1.0);
+    EXPECT_EQ(e.clock.UtcNow(), moment + minutes{30});
+}
+
+TEST(Time, FixedStepsFollowGameTime) {
+    struct Fixed : Component {
+        int steps = 0;
+        float dtSeen = 0;
+        void FixedUpdate() override {
+            ++steps;
+            dtSeen = engine().time.deltaTime;
+        }
+    };
+    auto e = testing_support::MakeEngine([](Scene& s) { s.Create("F").AddComponent<Fixed>(); });
+    e->time.timeScale = 0.5f;
+    e->RunFrames(10, 0.02);  // 0.1 s of game time: 5 steps of 0.02
+    auto* f = e->FindObjectOfType<Fixed>();
+    EXPECT_EQ(f->steps, 5);
+    EXPECT_FLOAT_EQ(f->dtSeen, 0.02f);
+    EXPECT_NEAR(e->time.time, 0.1, 1e-9);
+    EXPECT_NEAR(e->time.realtimeSinceStartup, 0.2, 1e-9);
+    EXPECT_EQ(e->time.frameCount, 10);
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "tests/support/TestEngine.h"
+
+using namespace engine;
+using testing_support::MakeEngine;
+
+namespace {
+
+// Records what its routines do, with the frame each step ran in.
+struct Recorder : Component {
+    std::vector<std::string>* out = nullptr;
+    void Note(const std::string& what) { out->push_back(what + "@" + std::to_string(engine().time.frameCount)); }
+};
+
+Routine GameWaits(Recorder* r, std::vector<double> waits) {
+    r->Note("start");
+    for (double w : waits) {
+        co_await WaitForSeconds(w);
+        r->Note("after " + std::to_string(w).substr(0, 3));
+    }
+}
+
+Routine RealWait(Recorder* r, double seconds) {
+    co_await WaitForSecondsRealtime(seconds);
+    r->Note("real");
+}
+
+Routine Ticker(Recorder* r, std::string name, int steps) {
+    for (int i = 0; i < steps; ++i) {
+        r->Note(name + std::to_string(i));
+        co_await NextFrame();
+    }
+}
+
+Routine Child(Recorder* r) {
+    r->Note("child start");
+    co_await WaitForSeconds(0.25);
+    r->Note("child end");
+}
+
+Routine Parent(Recorder* r) {
+    r->Note("parent start");
+    co_await Child(r);
+    r->Note("parent resumed");
+}
+
+Routine WaitOn(Recorder* r, RoutineHandle h) {
+    co_await h;
+    r->Note("waiter resumed");
+}
+
+Routine Forever(Recorder* r) {
+    for (;;) {
+        co_await WaitForSeconds(0.1);
+        r->Note("tick");
+    }
+}
+
+Routine Thrower(Recorder* r) {
+    r->Note("before");
+    co_await NextFrame();
+    throw std::runtime_error("broken routine");
+}
+
+Routine UntilFlag(Recorder* r, bool* flag) {
+    co_await WaitUntil([flag] { return *flag; });
+    r->Note("flag");
+}
+
+Routine EndOfFrameStep(Recorder* r) {
+    co_await WaitForEndOfFrame();
+    r->Note("eof");
+}
+
+class RoutineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        e = MakeEngine([this](Scene& s) { rec = &s.Create("R").AddComponent<Recorder>(); });
+        rec->out = &log;
+    }
+    std::unique_ptr<Engine> e;
+    Recorder* rec = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(RoutineTest, RunsAtOnceUpToTheFirstWait) {
+    rec->StartRoutine(GameWaits(rec, {0.1}));
+    ASSERT_EQ(log, (std::vector<std::string>{"start@0"}));
+}
+
+TEST_F(RoutineTest, GameTimeWaitsFollowTheTimeScale) {
+    // At a scale of 2, frames of 0.05 s real time are 0.1 s of game time each.
+    e->time.timeScale = 2;
+    rec->StartRoutine(GameWaits(rec, {0.2, 0.1, 0.3}));
+    e->RunFrames(8, 0.05);
+    EXPECT_EQ(log, (std::vector<std::string>{"start@0", "after 0.2@2", "after 0.1@3", "after 0.3@6"}));
+}
+
+TEST_F(RoutineTest, RealTimeWaitsIgnoreTheTimeScale) {
+    e->time.timeScale = 0.25f;
+    rec->StartRoutine(RealWait(rec, 0.3));
+    e->RunFrames(2, 0.1);
+    EXPECT_TRUE(log.empty());
+    e->Frame(0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"real@3"}));
+}
+
+TEST_F(RoutineTest, StopAbandonsAtTheWait) {
+    auto h = rec->StartRoutine(Forever(rec));
+    e->RunFrames(3, 0.1);
+    ASSERT_EQ(log.size(), 3u);
+    rec->StopRoutine(h);
+    EXPECT_FALSE(h.IsRunning());
+    e->RunFrames(5, 0.1);
+    EXPECT_EQ(log.size(), 3u);
+}
+
+TEST_F(RoutineTest, DeactivatingTheObjectStopsItsRoutinesForGood) {
+    auto h = rec->StartRoutine(Forever(rec));
+    e->Frame(0.1);
+    ASSERT_EQ(log.size(), 1u);
+    rec->gameObject().SetActive(false);
+    e->RunFrames(3, 0.1);
+    rec->gameObject().SetActive(true);
+    e->RunFrames(3, 0.1);
+    EXPECT_EQ(log.size(), 1u);
+    EXPECT_FALSE(h.IsRunning());
+}
+
+TEST_F(RoutineTest, DeactivatingAParentStopsRoutinesOfChildren) {
+    GameObject& parent = e->activeScene()->Create("Parent");
+    Recorder& child = e->activeScene()->Create("Child", &parent).AddComponent<Recorder>();
+    child.out = &log;
+    child.StartRoutine(Forever(&child));
+    parent.SetActive(false);
+    parent.SetActive(true);
+    e->RunFrames(3, 0.1);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(RoutineTest, DisablingTheComponentDoesNotStopThem) {
+    rec->StartRoutine(Forever(rec));
+    rec->SetEnabled(false);
+    e->RunFrames(2, 0.1);
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(RoutineTest, AwaitedRoutineResumesItsWaiterInTheFrameItEnds) {
+    rec->StartRoutine(Parent(rec));
+    e->RunFrames(3, 0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"parent start@0", "child start@0", "child end@3", "parent resumed@3"}));
+}
+
+TEST_F(RoutineTest, StoppingTheAwaitedRoutineLetsTheWaiterGoOn) {
+    auto forever = rec->StartRoutine(Forever(rec));
+    rec->StartRoutine(WaitOn(rec, forever));
+    e->Frame(0.05);
+    rec->StopRoutine(forever);
+    e->Frame(0.05);
+    EXPECT_EQ(log, (std::vector<std::string>{"waiter resumed@2"}));
+}
+
+TEST_F(RoutineTest, DestroyingTheOwnerOfTheAwaitedRoutineLetsTheWaiterGoOn) {
+    Recorder& other = e->activeScene()->Create("Other").AddComponent<Recorder>();
+    other.out = &log;
+    auto forever = other.StartRoutine(Forever(&other));
+    rec->StartRoutine(WaitOn(rec, forever));
+    e->Destroy(other.gameObject());
+    e->Frame(0.01);  // destroyed at the end of this frame
+    e->Frame(0.01);
+    EXPECT_EQ(log, (std::vector<std::string>{"waiter resumed@2"}));
+}
+
+TEST_F(RoutineTest, RoutinesInterleaveOnlyAtTheirWaitsInStartOrder) {
+    rec->StartRoutine(Ticker(rec, "a", 3));
+    rec->StartRoutine(Ticker(rec, "b", 3));
+    e->RunFrames(3, 0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a0@0", "b0@0", "a1@1", "b1@1", "a2@2", "b2@2"}));
+}
+
+TEST_F(RoutineTest, WaitUntilIsCheckedFromTheNextFrame) {
+    bool flag = true;
+    rec->StartRoutine(UntilFlag(rec, &flag));
+    EXPECT_TRUE(log.empty());
+    flag = false;
+    e->Frame(0.1);
+    EXPECT_TRUE(log.empty());
+    flag = true;
+    e->Frame(0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"flag@2"}));
+}
+
+TEST_F(RoutineTest, EndOfFrameWaitResumesInTheSameFrameAfterTheOthers) {
+    rec->StartRoutine(EndOfFrameStep(rec));
+    e->Frame(0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"eof@1"}));
+}
+
+TEST_F(RoutineTest, AnExceptionEndsOnlyItsRoutineAndIsLogged) {
+    rec->StartRoutine(Thrower(rec));
+    rec->StartRoutine(Ticker(rec, "t", 3));
+    e->RunFrames(3, 0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"before@0", "t0@0", "t1@1", "t2@2"}));
+    ASSERT_EQ(e->log.Count("broken routine"), 1);
+    EXPECT_EQ(e->log.Recent().back().kind, Log::Kind::Exception);
+    EXPECT_EQ(e->routines().Count(), 0u);
+}
+
+TEST_F(RoutineTest, AnInactiveObjectCannotStartARoutine) {
+    rec->gameObject().SetActive(false);
+    auto h = rec->StartRoutine(Forever(rec));
+    EXPECT_FALSE(h);
+    EXPECT_EQ(e->log.Count("inactive"), 1);
+}
+
+TEST_F(RoutineTest, FastForwardJumpsToTheNextWakeUp) {
+    rec->StartRoutine(GameWaits(rec, {1.5, 2.0}));
+    double first = e->FastForward(10.0);
+    EXPECT_NEAR(first, 1.5, 1e-9);
+    EXPECT_EQ(log.back(), "after 1.5@1");
+    e->time.timeScale = 4;
+    double second = e->FastForward(10.0);
+    EXPECT_NEAR(second, 0.5, 1e-9);  // 2 s of game time at a scale of 4
+    EXPECT_EQ(log.back(), "after 2.0@2");
+}
+
+}  // namespace
