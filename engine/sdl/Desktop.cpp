@@ -1,0 +1,220 @@
+#include "engine/sdl/Desktop.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+
+namespace engine::sdl {
+
+struct Desktop::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    Options options;
+    bool sdlStarted = false;
+
+    ~Impl() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        if (sdlStarted) SDL_Quit();
+    }
+};
+
+namespace {
+
+KeyCode MapKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return KeyCode::Escape;
+        case SDLK_RETURN: return KeyCode::Return;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_LEFT: return KeyCode::LeftArrow;
+        case SDLK_RIGHT: return KeyCode::RightArrow;
+        case SDLK_UP: return KeyCode::UpArrow;
+        case SDLK_DOWN: return KeyCode::DownArrow;
+        default: return KeyCode::None;
+    }
+}
+
+}  // namespace
+
+Desktop::Desktop() : impl_(std::make_unique<Impl>()) {}
+Desktop::~Desktop() = default;
+
+bool Desktop::Open(const Options& options) {
+    impl_->options = options;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error_ = SDL_GetError();
+        return false;
+    }
+    impl_->sdlStarted = true;
+    // Touches arrive as touches; the mouse is the pointer. A finger also moves the pointer
+    // through SDL's own mouse emulation, as on a phone.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl_->window) {
+        error_ = SDL_GetError();
+        return false;
+    }
+    SDL_SetWindowMinimumSize(impl_->window, 270, 480);
+    impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_ACCELERATED);
+    if (!impl_->renderer) impl_->renderer = SDL_CreateRenderer(impl_->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl_->renderer) {
+        error_ = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+int Desktop::Run(Engine& engine) {
+    using clock = std::chrono::steady_clock;
+    SDL_Renderer* r = impl_->renderer;
+    auto syncScreen = [&] {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(r, &w, &h);
+        engine.screen.width = std::max(1, w);
+        engine.screen.height = std::max(1, h);
+    };
+    syncScreen();
+    engine.app.urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
+    bool capture = false;
+    std::filesystem::path shot = impl_->options.screenshot;
+    engine.SetRenderer([r, &capture, &shot](Engine& e) {
+        glm::vec4 bg{0.06f, 0.05f, 0.09f, 1.0f};
+        if (Camera* cam = Camera::Main(e)) bg = cam->backgroundColor;
+        auto c = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        SDL_SetRenderDrawColor(r, c(bg.r), c(bg.g), c(bg.b), 255);
+        SDL_RenderClear(r);
+        if (capture && !shot.empty()) {
+            // Read back before presenting: after it the back buffer is undefined.
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(r, &w, &h);
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            if (surface && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0) {
+                if (IMG_SavePNG(surface, shot.string().c_str()) != 0)
+                    e.log.Error(std::string("screenshot failed: ") + IMG_GetError());
+            }
+            if (surface) SDL_FreeSurface(surface);
+            capture = false;
+        }
+        SDL_RenderPresent(r);
+    });
+
+    // Window coordinates (top-left origin, points) to screen pixels (bottom-left origin).
+    auto toScreen = [&](float x, float y) {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(impl_->window, &ww, &wh);
+        float sx = x * static_cast<float>(engine.screen.width) / static_cast<float>(std::max(1, ww));
+        float sy = y * static_cast<float>(engine.screen.height) / static_cast<float>(std::max(1, wh));
+        return glm::vec2(sx, static_cast<float>(engine.screen.height) - sy);
+    };
+    auto fingerToScreen = [&](float nx, float ny) {
+        return glm::vec2(nx * static_cast<float>(engine.screen.width),
+                         (1.0f - ny) * static_cast<float>(engine.screen.height));
+    };
+
+    // The first finger down is the pointer until it lifts, as on a phone.
+    SDL_FingerID primary = 0;
+    bool hasPrimary = false;
+    auto last = clock::now();
+    int frames = 0;
+    bool running = true;
+    while (running && !engine.app.quitRequested) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            switch (ev.type) {
+                case SDL_QUIT: running = false; break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+                        engine.input.PressPointer(toScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+                        engine.input.ReleasePointer(toScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (ev.motion.which != SDL_TOUCH_MOUSEID)
+                        engine.input.MovePointer(toScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+                    break;
+                case SDL_MOUSEWHEEL: engine.input.AddScroll(ev.wheel.preciseY * 0.1f); break;
+                case SDL_FINGERDOWN: {
+                    glm::vec2 p = fingerToScreen(ev.tfinger.x, ev.tfinger.y);
+                    engine.input.BeginTouch(static_cast<int>(ev.tfinger.fingerId), p);
+                    if (!hasPrimary) {
+                        hasPrimary = true;
+                        primary = ev.tfinger.fingerId;
+                        engine.input.PressPointer(p);
+                    }
+                    break;
+                }
+                case SDL_FINGERMOTION: {
+                    glm::vec2 p = fingerToScreen(ev.tfinger.x, ev.tfinger.y);
+                    engine.input.MoveTouch(static_cast<int>(ev.tfinger.fingerId), p);
+                    if (hasPrimary && primary == ev.tfinger.fingerId) engine.input.MovePointer(p);
+                    break;
+                }
+                case SDL_FINGERUP: {
+                    glm::vec2 p = fingerToScreen(ev.tfinger.x, ev.tfinger.y);
+                    engine.input.EndTouch(static_cast<int>(ev.tfinger.fingerId), p);
+                    if (hasPrimary && primary == ev.tfinger.fingerId) {
+                        hasPrimary = false;
+                        engine.input.ReleasePointer(p);
+                    }
+                    break;
+                }
+                case SDL_KEYDOWN:
+                    if (!ev.key.repeat) engine.input.PressKey(MapKey(ev.key.keysym.sym));
+                    break;
+                case SDL_KEYUP: engine.input.ReleaseKey(MapKey(ev.key.keysym.sym)); break;
+                case SDL_WINDOWEVENT:
+                    switch (ev.window.event) {
+                        case SDL_WINDOWEVENT_SIZE_CHANGED: syncScreen(); break;
+                        case SDL_WINDOWEVENT_FOCUS_GAINED: engine.Focus(true); break;
+                        case SDL_WINDOWEVENT_FOCUS_LOST: engine.Focus(false); break;
+                        case SDL_WINDOWEVENT_MINIMIZED:
+                            if (!engine.app.runInBackground) engine.Pause(true);
+                            break;
+                        case SDL_WINDOWEVENT_RESTORED:
+                            if (engine.app.paused) engine.Pause(false);
+                            break;
+                        default: break;
+                    }
+                    break;
+                default: break;
+            }
+        }
+        if (!running) break;
+        auto now = clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        capture = impl_->options.maxFrames >= 0 && frames + 1 == impl_->options.maxFrames;
+        engine.Frame(dt);
+        ++frames;
+        if (impl_->options.maxFrames >= 0 && frames >= impl_->options.maxFrames) break;
+
+        // Pace to the target frame rate (120 unless the game set another).
+        int fps = engine.app.targetFrameRate > 0 ? engine.app.targetFrameRate : 120;
+        auto frameEnd = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        auto remaining = frameEnd - clock::now();
+        if (remaining > std::chrono::milliseconds(2)) std::this_thread::sleep_for(remaining - std::chrono::milliseconds(1));
+        while (clock::now() < frameEnd) std::this_thread::yield();
+    }
+    if (!engine.app.quitRequested) engine.Quit();
+    engine.SetRenderer(nullptr);
+    engine.app.urlOpener = nullptr;
+    return 0;
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+namespace engine::sdl {
+
+// The desktop backend: a portrait, resizable window, the input pump and frame pacing.
+// It drives an engine until the window closes or the game quits.
+class Desktop {
+public:
+    struct Options {
+        std::string title = "Qandan";
+        int width = 540;   // half the reference resolution fits most desktop screens
+        int height = 960;
+        int maxFrames = -1;  // stop after this many frames (smoke tests); -1 runs on
+        std::filesystem::path screenshot;  // written after the last frame when set
+    };
+
+    Desktop();
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // False (with the reason in Error()) when no window can be opened.
+    bool Open(const Options& options);
+    int Run(Engine& engine);
+    const std::string& Error() const { return error_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string error_;
+};
+
+}  // namespace engine::sdl
