@@ -119,3 +119,26 @@ TEST(Time, FixedStepsFollowGameTime) {
 }
 
 }  // namespace
+
+#include "engine/Files.h"
+
+namespace {
+
+TEST(Files, AtomicWriteReplacesAndReadsBack) {
+    testing_support::TempDir dir;
+    Log log;
+    log.SetEcho(false);
+    auto path = dir.path() / "sub" / "Data.csv";
+    ASSERT_TRUE(files::WriteTextAtomic(path, "one\n", &log));
+    ASSERT_TRUE(files::WriteTextAtomic(path, "two\n", &log));
+    ASSERT_TRUE(files::AppendText(path, "three\n", &log));
+    EXPECT_EQ(files::ReadText(path, &log).value_or(""), "two\nthree\n");
+    EXPECT_FALSE(files::Exists(dir.path() / "sub" / "Data.csv.tmp"));
+    EXPECT_FALSE(files::ReadText(dir.path() / "missing.txt", &log));
+    EXPECT_EQ(log.Count("missing.txt"), 1);
+    auto asset = TextAsset::Load(path, &log);
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->name, "Data");
+}
+
+}  // namespace
