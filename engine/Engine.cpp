@@ -140,6 +140,7 @@ void Engine::LoadSceneNow(std::string_view name) {
 
 std::unique_ptr<Scene> Engine::BuildScene(std::size_t index) {
     auto scene = std::make_unique<Scene>(*this, sceneList_[index].name, static_cast<int>(index), Scene::Kind::Regular);
+    building_ = scene.get();
     if (sceneList_[index].build) {
         try {
             sceneList_[index].build(*scene);
@@ -147,6 +148,7 @@ std::unique_ptr<Scene> Engine::BuildScene(std::size_t index) {
             LogException(("building scene " + scene->name()).c_str(), nullptr, std::current_exception());
         }
     }
+    building_ = nullptr;
     return scene;
 }
 
@@ -233,8 +235,14 @@ GameObject& Engine::CloneInto(const GameObject& src, Scene& scene, GameObject* p
     return obj;
 }
 
+Scene& Engine::InstantiateTarget(GameObject* parent) {
+    if (parent) return parent->scene();
+    if (building_) return *building_;
+    return active_ ? *active_ : *persistent_;
+}
+
 GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) {
-    Scene& scene = parent ? parent->scene() : (active_ ? *active_ : *persistent_);
+    Scene& scene = InstantiateTarget(parent);
     GameObject& copy = CloneInto(original, scene, parent);
     if (scene.isLoaded()) {
         std::vector<GameObject*> order{&copy};
@@ -249,7 +257,7 @@ GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) 
 
 GameObject& Engine::Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation,
                                 GameObject* parent) {
-    Scene& scene = parent ? parent->scene() : (active_ ? *active_ : *persistent_);
+    Scene& scene = InstantiateTarget(parent);
     // Placed before Awake runs, so Awake sees where it stands.
     bool wasActive = original.activeSelf();
     GameObject& copy = CloneInto(original, scene, parent);

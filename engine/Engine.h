@@ -154,6 +154,7 @@ private:
     void RunFrame(double realDt, bool capDelta);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
+    Scene& InstantiateTarget(GameObject* parent);
     GameObject& CloneInto(const GameObject& src, Scene& scene, GameObject* parent);
     std::unique_ptr<Scene> BuildScene(std::size_t index);
     void Activate(Scene& scene);
@@ -178,6 +179,7 @@ private:
     std::unique_ptr<Scene> active_;
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> templates_;
+    Scene* building_ = nullptr;  // the scene whose builder runs now
     int pendingLoad_ = -1;
     int lastLoadFrame_ = -1;
     struct PendingDestroy {

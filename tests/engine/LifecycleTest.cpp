@@ -268,3 +268,23 @@ TEST(Lifecycle, AppEventsReachEveryComponent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Lifecycle, ObjectsInstantiatedWhileASceneIsBuiltBelongToIt) {
+    std::vector<std::string> j;
+    auto e = std::make_unique<Engine>(testing_support::Quiet());
+    GameObject& tmpl = e->templates().Create("Cell");
+    tmpl.AddComponentWith<Journal>([&j](Journal& c) { c.out = &j; });
+    e->RegisterScene("Old", [](Scene& s) { s.Create("Old thing"); });
+    e->RegisterScene("Board", [&tmpl](Scene& s) {
+        for (int i = 0; i < 2; ++i) s.engine().Instantiate(tmpl);
+    });
+    e->LoadSceneNow("Old");
+    e->LoadScene("Board");
+    e->Frame(0.1);
+    EXPECT_EQ(e->activeScene()->FindObjectsOfType<Journal>().size(), 2u);
+    EXPECT_EQ(j, (std::vector<std::string>{"Cell:Awake", "Cell:OnEnable", "Cell:Awake", "Cell:OnEnable"}));
+}
+
+}  // namespace
