@@ -244,34 +244,29 @@ Scene& Engine::InstantiateTarget(GameObject* parent) {
 GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) {
     Scene& scene = InstantiateTarget(parent);
     GameObject& copy = CloneInto(original, scene, parent);
-    if (scene.isLoaded()) {
-        std::vector<GameObject*> order{&copy};
-        copy.ForEachDescendant([&order](GameObject& o) { order.push_back(&o); });
-        for (GameObject* o : order) {
-            if (!o->activeInHierarchy()) continue;
-            for (std::size_t i = 0; i < o->components_.size(); ++i) EnableComponent(*o->components_[i]);
-        }
-    }
+    WakeCopy(copy);
     return copy;
 }
 
 GameObject& Engine::Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation,
                                 GameObject* parent) {
     Scene& scene = InstantiateTarget(parent);
-    // Placed before Awake runs, so Awake sees where it stands.
-    bool wasActive = original.activeSelf();
     GameObject& copy = CloneInto(original, scene, parent);
+    // Placed before Awake runs, so Awake sees where it stands.
     copy.transform.SetPosition(position);
     copy.transform.SetRotation(rotation);
-    if (scene.isLoaded() && wasActive) {
-        std::vector<GameObject*> order{&copy};
-        copy.ForEachDescendant([&order](GameObject& o) { order.push_back(&o); });
-        for (GameObject* o : order) {
-            if (!o->activeInHierarchy()) continue;
-            for (std::size_t i = 0; i < o->components_.size(); ++i) EnableComponent(*o->components_[i]);
-        }
-    }
+    WakeCopy(copy);
     return copy;
+}
+
+void Engine::WakeCopy(GameObject& copy) {
+    if (!copy.scene().isLoaded()) return;  // a scene being built wakes everything when it loads
+    std::vector<GameObject*> order{&copy};
+    copy.ForEachDescendant([&order](GameObject& o) { order.push_back(&o); });
+    for (GameObject* o : order) {
+        if (!o->activeInHierarchy()) continue;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) EnableComponent(*o->components_[i]);
+    }
 }
 
 void Engine::Destroy(GameObject& obj, double delaySeconds) {

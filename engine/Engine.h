@@ -155,6 +155,7 @@ private:
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     Scene& InstantiateTarget(GameObject* parent);
+    void WakeCopy(GameObject& copy);
     GameObject& CloneInto(const GameObject& src, Scene& scene, GameObject* parent);
     std::unique_ptr<Scene> BuildScene(std::size_t index);
     void Activate(Scene& scene);
