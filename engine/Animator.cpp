@@ -1,0 +1,172 @@
+#include "engine/Animator.h"
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+
+namespace engine {
+
+namespace {
+const std::string kNoState;
+// Zero-length states flowing into each other must not spin forever inside one frame.
+constexpr int kMaxFlowsPerStep = 32;
+}  // namespace
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
+    controller_ = std::move(c);
+    ResetToDefault();
+}
+
+void Animator::ResetToDefault() {
+    values_.clear();
+    current_ = -1;
+    time_ = 0;
+    if (!controller_) return;
+    for (const auto& p : controller_->parameters)
+        values_.push_back(p.type == AnimatorParameter::Type::Bool && p.defaultValue);
+    if (controller_->states.empty()) return;
+    int first = controller_->defaultState.empty() ? 0 : controller_->StateIndex(controller_->defaultState);
+    Enter(first < 0 ? 0 : first);
+}
+
+void Animator::Enter(int state) {
+    current_ = state;
+    time_ = 0;
+}
+
+void Animator::Awake() {
+    // A state chosen while the scene was being built stands.
+    if (current_ < 0) ResetToDefault();
+}
+
+void Animator::OnDisable() {
+    // Still enabled here means the object went inactive (or away), not the component.
+    if (enabled() && !keepStateOnDisable) ResetToDefault();
+}
+
+void Animator::Update() {
+    // Time counts from the frame after Play, whichever component called it this frame.
+    const Time& t = engine().time;
+    Advance(playFrame_ == t.frameCount ? 0.0f : (unscaledTime ? t.unscaledDeltaTime : t.deltaTime));
+}
+
+void Animator::Play(std::string_view stateName) {
+    int i = controller_ ? controller_->StateIndex(stateName) : -1;
+    if (i < 0) {
+        engine().log.Warning("Animator on \"" + name() + "\": no state \"" + std::string(stateName) + "\" to play");
+        return;
+    }
+    if (values_.size() != controller_->parameters.size()) ResetToDefault();
+    Enter(i);
+    playFrame_ = engine().time.frameCount;
+}
+
+bool Animator::HasState(std::string_view stateName) const {
+    return controller_ && controller_->StateIndex(stateName) >= 0;
+}
+
+int Animator::Param(std::string_view paramName, const char* what) const {
+    int i = controller_ ? controller_->ParameterIndex(paramName) : -1;
+    if (i < 0 || static_cast<std::size_t>(i) >= values_.size()) {
+        engine().log.Warning("Animator on \"" + name() + "\": " + what + " of unknown parameter \"" +
+                             std::string(paramName) + "\"");
+        return -1;
+    }
+    return i;
+}
+
+void Animator::SetBool(std::string_view param, bool value) {
+    if (int i = Param(param, "SetBool"); i >= 0) values_[static_cast<std::size_t>(i)] = value;
+}
+
+bool Animator::GetBool(std::string_view param) const {
+    int i = Param(param, "GetBool");
+    return i >= 0 && values_[static_cast<std::size_t>(i)];
+}
+
+void Animator::SetTrigger(std::string_view param) {
+    if (int i = Param(param, "SetTrigger"); i >= 0) values_[static_cast<std::size_t>(i)] = true;
+}
+
+void Animator::ResetTrigger(std::string_view param) {
+    if (int i = Param(param, "ResetTrigger"); i >= 0) values_[static_cast<std::size_t>(i)] = false;
+}
+
+const AnimationState* Animator::currentState() const {
+    if (!controller_ || current_ < 0) return nullptr;
+    return &controller_->states[static_cast<std::size_t>(current_)];
+}
+
+const std::string& Animator::currentStateName() const {
+    const AnimationState* s = currentState();
+    return s ? s->name : kNoState;
+}
+
+float Animator::currentStateLength() const {
+    const AnimationState* s = currentState();
+    return s ? s->length : 0.0f;
+}
+
+float Animator::normalizedTime() const {
+    const AnimationState* s = currentState();
+    if (!s) return 0.0f;
+    if (s->length <= 0) return 1.0f;
+    return static_cast<float>(time_ / s->length);
+}
+
+AnimationPose Animator::Sample() const {
+    const AnimationState* s = currentState();
+    return s ? s->Sample(time_) : AnimationPose{};
+}
+
+bool Animator::TryTransition() {
+    const auto& params = controller_->parameters;
+    auto holds = [&](const AnimatorTransition& tr) {
+        for (const auto& c : tr.conditions) {
+            int i = controller_->ParameterIndex(c.parameter);
+            if (i < 0 || values_[static_cast<std::size_t>(i)] != c.value) return false;
+        }
+        return true;
+    };
+    auto usesTrigger = [&](const AnimatorTransition& tr) {
+        for (const auto& c : tr.conditions) {
+            int i = controller_->ParameterIndex(c.parameter);
+            if (i >= 0 && params[static_cast<std::size_t>(i)].type == AnimatorParameter::Type::Trigger) return true;
+        }
+        return false;
+    };
+    auto take = [&](const AnimatorTransition& tr) {
+        int to = controller_->StateIndex(tr.to);
+        if (to < 0) return false;
+        for (const auto& c : tr.conditions) {
+            int i = controller_->ParameterIndex(c.parameter);
+            if (params[static_cast<std::size_t>(i)].type == AnimatorParameter::Type::Trigger)
+                values_[static_cast<std::size_t>(i)] = false;
+        }
+        Enter(to);
+        return true;
+    };
+    const std::string& here = currentStateName();
+    for (const auto& tr : controller_->transitions)
+        if (tr.from.empty() && holds(tr) && (tr.to != here || usesTrigger(tr))) return take(tr);
+    for (const auto& tr : controller_->transitions)
+        if (!tr.from.empty() && tr.from == here && holds(tr)) return take(tr);
+    return false;
+}
+
+void Animator::Advance(float dt) {
+    if (!controller_ || current_ < 0) return;
+    if (values_.size() != controller_->parameters.size()) ResetToDefault();
+    TryTransition();
+    time_ += static_cast<double>(dt) * speed;
+    for (int hops = 0; hops < kMaxFlowsPerStep; ++hops) {
+        const AnimationState& s = controller_->states[static_cast<std::size_t>(current_)];
+        if (s.loop || s.next.empty() || time_ < s.length) break;
+        int next = controller_->StateIndex(s.next);
+        if (next < 0) break;
+        double left = time_ - s.length;
+        Enter(next);
+        time_ = left;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/AnimatorController.h"
+#include "engine/Component.h"
+
+namespace engine {
+
+// Plays the states of a shared controller on its object. Headless it only keeps time and
+// follows transitions; the desktop draws Sample() onto the object's sprite or image.
+//
+// Each Update: the first transition whose conditions hold is taken (any-state transitions
+// before those of the current state, each in authored order; at most one per frame), then
+// the state's time advances; a non-looping state with a next state flows into it at its end,
+// carrying the time left over. Time counts from the frame after a Play, whichever component
+// called it. An any-state transition into the current state is taken only when a trigger
+// asks for it, so a held bool does not restart the state every frame.
+//
+// Disabling the component holds everything. Deactivating its object rewinds it to the default
+// state with default parameters, ready to play from the start when shown again, unless
+// keepStateOnDisable.
+class Animator : public Component {
+public:
+    Animator() = default;
+    explicit Animator(std::shared_ptr<const AnimatorController> c) { SetController(std::move(c)); }
+    Animator(const Animator&) = default;
+
+    float speed = 1.0f;
+    bool unscaledTime = false;  // follow real time, for windows animating while the game is paused
+    bool keepStateOnDisable = false;
+
+    // Enters the default state with default parameters.
+    void SetController(std::shared_ptr<const AnimatorController> c);
+    const std::shared_ptr<const AnimatorController>& controller() const { return controller_; }
+
+    // Plays the state from its start, also when it is already playing. Unknown names are
+    // logged and change nothing.
+    void Play(std::string_view stateName);
+    bool HasState(std::string_view stateName) const;
+
+    // Unknown parameters are logged and change nothing; GetBool then answers false. GetBool
+    // of a trigger tells whether it is set.
+    void SetBool(std::string_view param, bool value);
+    bool GetBool(std::string_view param) const;
+    void SetTrigger(std::string_view param);
+    void ResetTrigger(std::string_view param);
+
+    // Empty while there is no controller.
+    const std::string& currentStateName() const;
+    bool IsInState(std::string_view stateName) const { return current_ >= 0 && currentStateName() == stateName; }
+    float currentStateLength() const;
+    double stateTime() const { return time_; }
+    // Time over length; the whole part counts the loops done (a finished non-looping state reads >= 1).
+    float normalizedTime() const;
+    const AnimationState* currentState() const;
+
+    // The current state's tracks at its current time.
+    AnimationPose Sample() const;
+
+    // One step of `dt` seconds; Update calls it with the frame's delta.
+    void Advance(float dt);
+
+    void Awake() override;
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    void Enter(int state);
+    void ResetToDefault();
+    bool TryTransition();
+    int Param(std::string_view name, const char* what) const;
+
+    std::shared_ptr<const AnimatorController> controller_;
+    std::vector<bool> values_;  // by parameter index: bool value, or trigger set
+    int current_ = -1;
+    double time_ = 0;
+    std::int64_t playFrame_ = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,96 @@
+#include "engine/AudioSource.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/AudioClip.h"
+#include "engine/AudioListener.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+
+namespace engine {
+
+std::int64_t AudioSource::Frame() const { return engine().time.frameCount; }
+
+bool AudioSource::CanPlay(const char* what) const {
+    if (isActiveAndEnabled()) return true;
+    engine().log.Warning(std::string(what) + " on \"" + name() + "\": a disabled audio source cannot play");
+    return false;
+}
+
+void AudioSource::Record(AudioEvent::Kind kind, const AudioClip* what, float vol) {
+    Engine& e = engine();
+    AudioEvent ev;
+    ev.kind = kind;
+    ev.source = name();
+    ev.clip = what ? what->name : std::string();
+    ev.time = e.time.time;
+    ev.volume = vol;
+    ev.muted = mute || e.Shared<AudioListener>().muted;
+    e.Shared<AudioLog>().Add(std::move(ev));
+}
+
+void AudioSource::Play() {
+    if (!clip || !CanPlay("Play")) return;
+    playing_ = true;
+    paused_ = false;
+    time_ = 0;
+    startFrame_ = Frame();
+    Record(AudioEvent::Kind::Play, clip.get(), volume);
+}
+
+void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
+    if (!oneShot || !CanPlay("PlayOneShot")) return;
+    oneShots_.push_back({static_cast<double>(oneShot->length), Frame()});
+    Record(AudioEvent::Kind::OneShot, oneShot.get(), volume * volumeScale);
+}
+
+void AudioSource::Pause() {
+    if ((!playing_ && oneShots_.empty()) || paused_) return;
+    paused_ = true;
+    Record(AudioEvent::Kind::Pause, clip.get(), volume);
+}
+
+void AudioSource::UnPause() {
+    if (!paused_) return;
+    paused_ = false;
+    Record(AudioEvent::Kind::UnPause, clip.get(), volume);
+}
+
+void AudioSource::Stop() {
+    bool sounding = playing_ || !oneShots_.empty();
+    playing_ = false;
+    paused_ = false;
+    time_ = 0;
+    oneShots_.clear();
+    if (sounding) Record(AudioEvent::Kind::Stop, clip.get(), volume);
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::Update() {
+    if (paused_) return;
+    const double step = static_cast<double>(engine().time.deltaTime) * std::max(pitch, 0.0f);
+    const std::int64_t frame = Frame();
+    if (playing_ && startFrame_ != frame) {
+        time_ += step;
+        const double length = clip ? clip->length : 0.0;
+        if (time_ >= length) {
+            if (loop && length > 0) {
+                time_ = std::fmod(time_, length);
+            } else {
+                playing_ = false;
+                time_ = 0;
+            }
+        }
+    }
+    for (auto& s : oneShots_)
+        if (s.startFrame != frame) s.left -= step;
+    std::erase_if(oneShots_, [](const OneShot& s) { return s.left <= 0; });
+}
+
+}  // namespace engine

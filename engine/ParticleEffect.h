@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/Component.h"
+
+namespace engine {
+
+// An authored particle effect, named for the desktop to draw. Headless it keeps time only:
+// it plays for `duration` seconds of game time (or on, when looping), counted from the frame
+// after Play, and is then over. Only an active, enabled effect plays; deactivating its object
+// stops it, and enabling it again plays it when playOnAwake.
+class ParticleEffect : public Component {
+public:
+    std::string effect;  // the authored effect's name
+    float duration = 1.0f;
+    bool loop = false;
+    bool playOnAwake = true;
+
+    // From the start. With children, the effects on the objects below play (or stop) too.
+    void Play(bool withChildren = true);
+    void Stop(bool withChildren = true);
+
+    bool isPlaying() const { return playing_; }
+    float time() const { return static_cast<float>(time_); }
+    // Still playing; with children, also while any effect below is.
+    bool IsAlive(bool withChildren = true) const;
+
+    void OnEnable() override;
+    void OnDisable() override { playing_ = false; }
+    void Update() override;
+
+private:
+    bool playing_ = false;
+    double time_ = 0;
+    std::int64_t startFrame_ = -1;
+};
+
+}  // namespace engine
