@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+namespace OrvoGameAnalytics {
+
+// The SDK's enumerations. Event names carry a member's name as written here; a value
+// outside the enumeration is written as its number.
+
+enum class Currency { IRR = 0, USD = 1, EUR = 2, CNY = 3 };
+
+enum class ResourceFlowType { Source = 0, Sink = 1 };
+
+enum class ProgressionStatus { Start = 0, Complete = 1, Fail = 2 };
+
+enum class ErrorSeverity { Debug = 0, Info = 1, Warning = 2, Error = 3, Critical = 4 };
+
+enum class AdAction { Clicked = 0, Show = 1, FailedShow = 2, RewardReceived = 3, Request = 4, Loaded = 5 };
+
+enum class AdType { Video = 0, RewardedVideo = 1, Playable = 2, Interstitial = 3, OfferWall = 4, Banner = 5 };
+
+// Which typed event an event sender sends.
+enum class OGA_EventType { Business = 0, Resource = 1, Progression = 2, Error = 3, Design = 4, Ad = 5 };
+
+// When an event sender fires by itself.
+enum class OGA_SendAutomatic { None = 0, SendOnStart = 1, SendOnEnable = 2, SendOnDisable = 3, SendOnDestroy = 4 };
+
+// Verbosity of the SDK's log: each level prints itself and everything above it.
+enum class LogMode { Off = 0, Error = 1, Warning = 2, Debug = 3 };
+
+std::string ToString(Currency v);
+std::string ToString(ResourceFlowType v);
+std::string ToString(ProgressionStatus v);
+std::string ToString(ErrorSeverity v);
+std::string ToString(AdAction v);
+std::string ToString(AdType v);
+std::string ToString(OGA_EventType v);
+std::string ToString(OGA_SendAutomatic v);
+std::string ToString(LogMode v);
+
+}  // namespace OrvoGameAnalytics

@@ -1,0 +1,465 @@
+#include "analytics/OGA_UtilitySDK.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <optional>
+
+#include "analytics/OGA_Invariant.h"
+#include "analytics/OGA_Timestamp.h"
+
+namespace OrvoGameAnalytics {
+
+namespace {
+
+using Inv = OGA_Invariant;
+constexpr std::size_t npos = std::string_view::npos;
+
+constexpr std::array<char, 256> kEscapes = [] {
+    std::array<char, 256> t{};
+    t[static_cast<unsigned char>('\\')] = '\\';
+    t[static_cast<unsigned char>('"')] = '"';
+    t[static_cast<unsigned char>('\n')] = 'n';
+    t[static_cast<unsigned char>('\r')] = 'r';
+    t[static_cast<unsigned char>('\t')] = 't';
+    return t;
+}();
+
+std::size_t SkipWhite(std::string_view s, std::size_t i) {
+    while (std::size_t n = Inv::WhiteSpaceAt(s, i)) i += n;
+    return i;
+}
+
+// The first double quote at or after `i` that no backslash escapes; npos when there is none.
+std::size_t FindUnescapedQuote(std::string_view s, std::size_t i) {
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    auto find = [p, n](char c, std::size_t from, std::size_t to) -> std::size_t {
+        if (from >= to) return npos;
+        const void* hit = std::memchr(p + from, c, to - from);
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - p) : npos;
+    };
+    std::size_t q = find('"', i, n);
+    while (q != npos) {
+        std::size_t b = find('\\', i, q);
+        if (b == npos) return q;
+        i = b + 2;  // the backslash and the character it escapes
+        if (i > q) q = find('"', i, n);
+    }
+    return npos;
+}
+
+// The top-level {...} objects of an array's inner text, by the scan SplitJsonObjects documents.
+template <class Emit>
+void SplitObjects(std::string_view s, Emit&& emit) {
+    std::ptrdiff_t depth = 0;
+    std::ptrdiff_t start = -1;
+    bool inString = false;
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = p[i];
+        if (c == '\\') {
+            ++i;  // the escaped character is skipped, in strings and out of them
+            continue;
+        }
+        if (c == '"') {
+            inString = !inString;
+            continue;
+        }
+        if (inString) continue;
+        if (c == '{') {
+            if (depth == 0) start = static_cast<std::ptrdiff_t>(i);
+            ++depth;
+        } else if (c == '}') {
+            if (depth == 1 && start >= 0) {
+                emit(s.substr(static_cast<std::size_t>(start), i - static_cast<std::size_t>(start) + 1));
+                start = -1;
+                depth = 0;
+            } else {
+                --depth;
+            }
+        }
+    }
+}
+
+std::string Unescape(std::string_view str) {
+    std::string out;
+    if (str.empty()) return out;
+    const char* p = str.data();
+    const std::size_t n = str.size();
+    const void* first = std::memchr(p, '\\', n);
+    if (!first) return std::string(str);
+    out.reserve(n);
+    std::size_t i = static_cast<std::size_t>(static_cast<const char*>(first) - p);
+    out.append(p, i);
+    while (i < n) {
+        char c = p[i];
+        if (c != '\\' || i + 1 >= n) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        char e = p[i + 1];
+        char r = 0;
+        switch (e) {
+            case '"': r = '"'; break;
+            case '/': r = '/'; break;
+            case '\\': r = '\\'; break;
+            case 'b': r = '\b'; break;
+            case 'f': r = '\f'; break;
+            case 'n': r = '\n'; break;
+            case 'r': r = '\r'; break;
+            case 't': r = '\t'; break;
+            default: break;
+        }
+        if (r) {
+            out.push_back(r);
+            i += 2;
+        } else {
+            out.push_back('\\');  // kept; the next character is copied as it is
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The value of "key":"...", searched with the whole pattern `"key":"` already built.
+std::string StringValue(std::string_view json, std::string_view pattern) {
+    std::size_t at = json.find(pattern);
+    if (at == npos) return {};
+    std::size_t from = at + pattern.size();
+    if (from >= json.size()) return {};
+    std::size_t close = FindUnescapedQuote(json, from);
+    std::size_t end = close == npos ? json.size() : close;
+    if (end == from) return {};
+    return Unescape(json.substr(from, end - from));
+}
+
+// The raw text after `"key":`, searched with that pattern already built.
+std::string_view RawValue(std::string_view json, std::string_view pattern) {
+    std::size_t at = json.find(pattern);
+    if (at == npos) return {};
+    std::size_t i = SkipWhite(json, at + pattern.size());
+    if (i >= json.size()) return {};
+    std::size_t end;
+    if (json[i] == '"') {
+        std::size_t close = FindUnescapedQuote(json, i + 1);
+        end = close == npos ? json.size() : close + 1;
+    } else {
+        end = json.find_first_of(",}", i);
+        if (end == npos) end = json.size();
+    }
+    return Inv::Trim(json.substr(i, end - i));
+}
+
+OGA_Value Scalar(std::string_view text) {
+    if (text == "true") return true;
+    if (text == "false") return false;
+    if (text == "null") return nullptr;
+    if (auto i = Inv::ParseInt64(text)) {
+        if (*i >= std::numeric_limits<std::int32_t>::min() && *i <= std::numeric_limits<std::int32_t>::max())
+            return static_cast<std::int32_t>(*i);
+        return *i;
+    }
+    if (auto d = Inv::ParseDouble(text, Inv::NumberStyle::Float)) return *d;
+    return std::string(text);
+}
+
+void Parameters(std::string_view s, OGA_Parameters& dict) {
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n) {
+        i = SkipWhite(s, i);
+        if (i >= n || s[i] != '"') return;
+        std::size_t keyEnd = s.find('"', i + 1);
+        if (keyEnd == npos) return;
+        std::string_view key = s.substr(i + 1, keyEnd - i - 1);
+        i = keyEnd + 1;
+        while (i < n) {
+            if (s[i] == ':') {
+                ++i;
+            } else if (std::size_t w = Inv::WhiteSpaceAt(s, i)) {
+                i += w;
+            } else {
+                break;
+            }
+        }
+        if (i >= n) return;
+        OGA_Value value;
+        if (s[i] == '"') {
+            std::size_t close = FindUnescapedQuote(s, i + 1);
+            std::size_t end = close == npos ? n : close;
+            value = Unescape(s.substr(i + 1, end - i - 1));
+            i = close == npos ? n : close + 1;
+        } else {
+            std::size_t end = s.find_first_of(",}", i);
+            if (end == npos) end = n;
+            value = Scalar(Inv::Trim(s.substr(i, end - i)));
+            i = end;
+        }
+        if (!key.empty()) dict.Set(std::string(key), std::move(value));
+        while (i < n) {
+            if (s[i] == ',') {
+                ++i;
+            } else if (std::size_t w = Inv::WhiteSpaceAt(s, i)) {
+                i += w;
+            } else {
+                break;
+            }
+        }
+    }
+}
+
+void Warn(const OGA_UtilitySDK::WarningSink& warn, const std::string& message) {
+    if (!warn) return;
+    try {
+        warn(message);
+    } catch (...) {
+        // A reader that never throws cannot let its listener throw through it either.
+    }
+}
+
+constexpr std::string_view kEventId = "\"event_id\":\"";
+constexpr std::string_view kEventName = "\"event_name\":\"";
+constexpr std::string_view kPlayerId = "\"player_id\":\"";
+constexpr std::string_view kSessionId = "\"session_id\":\"";
+constexpr std::string_view kTimestamp = "\"timestamp\":";
+constexpr std::string_view kParameters = "\"parameters\":{";
+
+// Reads one event object into `out`; returns why it was skipped, or "" when read.
+std::string ReadObject(std::string_view obj, std::vector<OGA_EventModel>& out) {
+    OGA_EventModel ev;
+    ev.event_id = StringValue(obj, kEventId);
+    ev.event_name = StringValue(obj, kEventName);
+    ev.player_id = StringValue(obj, kPlayerId);
+    ev.session_id = StringValue(obj, kSessionId);
+
+    std::string_view raw = RawValue(obj, kTimestamp);
+    if (!raw.empty()) {
+        if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
+            ev.timestamp = Unescape(raw.substr(1, raw.size() - 2));
+        } else if (auto n = Inv::ParseDouble(raw, Inv::NumberStyle::Any)) {
+            auto text = OGA_Timestamp::FromUnixNumber(*n);
+            if (!text) return "timestamp " + std::string(raw) + " is no time between the years 1 and 9999";
+            ev.timestamp = std::move(*text);
+        } else {
+            ev.timestamp = std::string(raw);
+        }
+    }
+
+    std::size_t marker = obj.find(kParameters);
+    if (marker != npos) {
+        std::size_t open = marker + kParameters.size() - 1;
+        std::ptrdiff_t close = OGA_UtilitySDK::FindClosingBrace(obj, static_cast<std::ptrdiff_t>(open));
+        if (close > static_cast<std::ptrdiff_t>(open))
+            Parameters(Inv::Trim(obj.substr(open + 1, static_cast<std::size_t>(close) - open - 1)), ev.parameters);
+    }
+    if (!ev.event_name.empty()) out.push_back(std::move(ev));
+    return {};
+}
+
+template <class Range, class Get>
+std::string Serialize(const Range& list, Get get) {
+    std::string out;
+    out.reserve(16 + list.size() * 320);
+    out += "{\"events\":[";
+    bool first = true;
+    for (const auto& item : list) {
+        const OGA_EventModel* ev = get(item);
+        if (!ev) continue;
+        if (!first) out.push_back(',');
+        first = false;
+        OGA_UtilitySDK::AppendEvent(out, *ev);
+    }
+    out += "]}";
+    return out;
+}
+
+}  // namespace
+
+std::string OGA_UtilitySDK::SerializeList(std::span<const OGA_EventModel> list) {
+    return Serialize(list, [](const OGA_EventModel& e) { return &e; });
+}
+
+std::string OGA_UtilitySDK::SerializeList(const std::deque<OGA_EventModel>& list) {
+    return Serialize(list, [](const OGA_EventModel& e) { return &e; });
+}
+
+std::string OGA_UtilitySDK::SerializeList(std::span<const OGA_EventModel* const> list) {
+    return Serialize(list, [](const OGA_EventModel* e) { return e; });
+}
+
+void OGA_UtilitySDK::AppendEvent(std::string& out, const OGA_EventModel& ev) {
+    out += "{\"event_id\":\"";
+    AppendEscaped(out, ev.event_id);
+    out += "\",\"event_name\":\"";
+    AppendEscaped(out, ev.event_name);
+    out += "\",\"player_id\":\"";
+    AppendEscaped(out, ev.player_id);
+    out += "\",\"session_id\":\"";
+    AppendEscaped(out, ev.session_id);
+    out += "\",\"timestamp\":\"";
+    if (ev.timestamp) AppendEscaped(out, *ev.timestamp);
+    out += "\",\"parameters\":{";
+    bool first = true;
+    for (const auto& [key, value] : ev.parameters) {
+        if (!first) out.push_back(',');
+        first = false;
+        out.push_back('"');
+        AppendEscaped(out, key);
+        out += "\":";
+        AppendValueJson(out, value);
+    }
+    out += "}}";
+}
+
+std::string OGA_UtilitySDK::ValueToJson(const OGA_Value& val) {
+    std::string out;
+    AppendValueJson(out, val);
+    return out;
+}
+
+void OGA_UtilitySDK::AppendValueJson(std::string& out, const OGA_Value& val) {
+    std::visit(
+        [&out](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>) {
+                out += "null";
+            } else if constexpr (std::is_same_v<T, bool>) {
+                out += v ? "true" : "false";
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                out.push_back('"');
+                AppendEscaped(out, v);
+                out.push_back('"');
+            } else if constexpr (std::is_same_v<T, OGA_Value::Other>) {
+                out.push_back('"');
+                AppendEscaped(out, v.text);
+                out.push_back('"');
+            } else if constexpr (std::is_floating_point_v<T>) {
+                if (!std::isfinite(v)) {
+                    out += "null";
+                } else if constexpr (std::is_same_v<T, float>) {
+                    Inv::AppendFloat(out, v);
+                } else {
+                    Inv::AppendDouble(out, v);
+                }
+            } else if constexpr (std::is_signed_v<T>) {
+                Inv::AppendInteger(out, static_cast<std::int64_t>(v));
+            } else {
+                Inv::AppendInteger(out, static_cast<std::uint64_t>(v));
+            }
+        },
+        val.storage());
+}
+
+std::string OGA_UtilitySDK::EscapeJson(std::string_view str) {
+    std::string out;
+    AppendEscaped(out, str);
+    return out;
+}
+
+void OGA_UtilitySDK::AppendEscaped(std::string& out, std::string_view str) {
+    const char* p = str.data();
+    const std::size_t n = str.size();
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        char e = kEscapes[static_cast<unsigned char>(p[i])];
+        if (!e) continue;
+        out.append(p + run, i - run);
+        out.push_back('\\');
+        out.push_back(e);
+        run = i + 1;
+    }
+    out.append(p + run, n - run);
+}
+
+std::string OGA_UtilitySDK::UnescapeJson(std::string_view str) { return Unescape(str); }
+
+std::vector<OGA_EventModel> OGA_UtilitySDK::DeserializeList(std::string_view json, const WarningSink& warn) {
+    std::vector<OGA_EventModel> result;
+    try {
+        if (json.empty()) return result;
+        std::size_t marker = json.find("\"events\":[");
+        if (marker == npos) return result;
+        std::size_t open = json.find('[', marker);
+        std::size_t close = json.rfind(']');
+        if (open == npos || close == npos || open >= close) return result;
+        std::string_view inner = Inv::Trim(json.substr(open + 1, close - open - 1));
+        if (inner.empty()) return result;
+        SplitObjects(inner, [&](std::string_view obj) {
+            std::string problem;
+            try {
+                problem = ReadObject(obj, result);
+            } catch (const std::exception& e) {
+                problem = e.what();
+            }
+            if (!problem.empty()) Warn(warn, "Skipping malformed event object: " + problem);
+        });
+    } catch (const std::exception& e) {
+        Warn(warn, std::string("Failed to deserialize JSON: ") + e.what());
+    } catch (...) {
+        Warn(warn, "Failed to deserialize JSON: unknown error");
+    }
+    return result;
+}
+
+std::vector<std::string> OGA_UtilitySDK::SplitJsonObjects(std::string_view jsonArrayContent) {
+    std::vector<std::string> out;
+    SplitObjects(jsonArrayContent, [&out](std::string_view obj) { out.emplace_back(obj); });
+    return out;
+}
+
+std::ptrdiff_t OGA_UtilitySDK::FindClosingBrace(std::string_view json, std::ptrdiff_t openBraceIndex) {
+    if (openBraceIndex < 0 || static_cast<std::size_t>(openBraceIndex) >= json.size()) return -1;
+    std::ptrdiff_t depth = 0;
+    bool inString = false;
+    const char* p = json.data();
+    const std::size_t n = json.size();
+    for (std::size_t i = static_cast<std::size_t>(openBraceIndex); i < n; ++i) {
+        char c = p[i];
+        if (c == '\\') {
+            ++i;
+            continue;
+        }
+        if (c == '"') {
+            inString = !inString;
+            continue;
+        }
+        if (inString) continue;
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (depth == 1) return static_cast<std::ptrdiff_t>(i);
+            --depth;
+        }
+    }
+    return -1;
+}
+
+std::string OGA_UtilitySDK::ExtractStringValue(std::string_view json, std::string_view key) {
+    std::string pattern;
+    pattern.reserve(key.size() + 4);
+    pattern.push_back('"');
+    pattern += key;
+    pattern += "\":\"";
+    return StringValue(json, pattern);
+}
+
+std::string OGA_UtilitySDK::ExtractRawValue(std::string_view json, std::string_view key) {
+    std::string pattern;
+    pattern.reserve(key.size() + 3);
+    pattern.push_back('"');
+    pattern += key;
+    pattern += "\":";
+    return std::string(RawValue(json, pattern));
+}
+
+void OGA_UtilitySDK::ParseParameters(std::string_view pContent, OGA_Parameters& dict) {
+    if (pContent.empty()) return;
+    Parameters(pContent, dict);
+}
+
+}  // namespace OrvoGameAnalytics
