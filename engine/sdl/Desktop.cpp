@@ -9,6 +9,8 @@
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/sdl/SceneRenderer.h"
+#include "engine/sdl/TextRenderer.h"
 
 namespace engine::sdl {
 
@@ -91,12 +93,18 @@ int Desktop::Run(Engine& engine) {
     engine.app.urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
     bool capture = false;
     std::filesystem::path shot = impl_->options.screenshot;
-    engine.SetRenderer([r, &capture, &shot](Engine& e) {
+    TextRenderer text;
+    if (!text.OpenSystemFonts()) engine.log.Error("No font for text labels: " + text.Error());
+    SceneRenderer::Settings drawing;
+    drawing.spritesDir = engine.contentDir() / "sprites";
+    SceneRenderer scene(r, drawing, &text);
+    engine.SetRenderer([r, &capture, &shot, &scene](Engine& e) {
         glm::vec4 bg{0.06f, 0.05f, 0.09f, 1.0f};
         if (Camera* cam = Camera::Main(e)) bg = cam->backgroundColor;
         auto c = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
         SDL_SetRenderDrawColor(r, c(bg.r), c(bg.g), c(bg.b), 255);
         SDL_RenderClear(r);
+        scene.Draw(e);
         if (capture && !shot.empty()) {
             // Read back before presenting: after it the back buffer is undefined.
             int w = 0, h = 0;

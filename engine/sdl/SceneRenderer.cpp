@@ -1,0 +1,330 @@
+#include "engine/sdl/SceneRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Engine.h"
+#include "engine/Image.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Text.h"
+#include "engine/sdl/TextRenderer.h"
+
+namespace engine::sdl {
+
+namespace {
+
+// What the animators of an object and its parents do to it this frame.
+struct Pose {
+    glm::vec3 offset{0.0f};
+    glm::vec3 scale{1.0f};
+    float alpha = 1.0f;
+    float rotation = 0.0f;
+    std::string sprite;
+};
+
+Pose PoseOf(const GameObject& obj) {
+    Pose p;
+    for (const GameObject* o = &obj; o; o = o->parent()) {
+        const Animator* a = o->GetComponent<Animator>();
+        if (!a || !a->isActiveAndEnabled()) continue;
+        AnimationPose s = a->Sample();
+        if (s.offset) p.offset += *s.offset;
+        if (s.scale) p.scale *= *s.scale;
+        if (s.alpha) p.alpha *= *s.alpha;
+        if (s.rotation) p.rotation += *s.rotation;
+        if (o == &obj && s.sprite) p.sprite = *s.sprite;
+    }
+    return p;
+}
+
+Uint8 Channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+float ZDegrees(const glm::quat& q) {
+    // The turn about the axis facing the viewer, as 2D sprites use it.
+    return glm::degrees(std::atan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)));
+}
+
+}  // namespace
+
+struct SceneRenderer::Impl {
+    SDL_Renderer* renderer;
+    Settings settings;
+    TextRenderer* text;
+
+    struct SvgInfo {
+        float width = 0, height = 0;  // in SVG units
+        bool ok = false;
+    };
+    std::unordered_map<std::string, SvgInfo> info;
+    // Rasterised sprites by name and pixel size.
+    std::map<std::tuple<std::string, int, int>, SDL_Texture*> textures;
+    struct TextKey {
+        std::string text;
+        int size, width, align;
+        Uint32 color;
+        bool operator<(const TextKey& o) const {
+            return std::tie(text, size, width, align, color) < std::tie(o.text, o.size, o.width, o.align, o.color);
+        }
+    };
+    struct TextEntry {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        std::int64_t lastUsed = 0;
+    };
+    std::map<TextKey, TextEntry> texts;
+    std::vector<std::string> missing;
+    std::int64_t frame = 0;
+
+    ~Impl() {
+        for (auto& [k, t] : textures)
+            if (t) SDL_DestroyTexture(t);
+        for (auto& [k, t] : texts)
+            if (t.texture) SDL_DestroyTexture(t.texture);
+    }
+
+    std::filesystem::path PathOf(const std::string& name) const { return settings.spritesDir / (name + ".svg"); }
+
+    const SvgInfo& Info(const std::string& name) {
+        auto it = info.find(name);
+        if (it != info.end()) return it->second;
+        SvgInfo i;
+        // The natural size, from a rasterisation at the SVG's own size.
+        if (SDL_Surface* s = IMG_Load(PathOf(name).string().c_str())) {
+            i.width = static_cast<float>(s->w);
+            i.height = static_cast<float>(s->h);
+            i.ok = s->w > 0 && s->h > 0;
+            SDL_FreeSurface(s);
+        }
+        if (!i.ok) missing.push_back(name);
+        return info.emplace(name, i).first->second;
+    }
+
+    SDL_Texture* Texture(const std::string& name, int w, int h) {
+        // Sizes are rounded up to steps so a sprite that pulses does not rasterise every frame.
+        auto step = [](int v) { return v <= 64 ? ((v + 7) / 8) * 8 : ((v + 31) / 32) * 32; };
+        w = std::clamp(step(w), 1, 4096);
+        h = std::clamp(step(h), 1, 4096);
+        auto key = std::make_tuple(name, w, h);
+        auto it = textures.find(key);
+        if (it != textures.end()) return it->second;
+        SDL_Texture* tex = nullptr;
+        if (SDL_RWops* rw = SDL_RWFromFile(PathOf(name).string().c_str(), "rb")) {
+            if (SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h)) {
+                tex = SDL_CreateTextureFromSurface(renderer, s);
+                if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+                SDL_FreeSurface(s);
+            }
+            SDL_RWclose(rw);
+        }
+        textures.emplace(key, tex);
+        return tex;
+    }
+
+    void DrawSprite(const std::string& name, float cx, float cy, float w, float h, float degrees, const Color& c,
+                    bool flipX, bool flipY) {
+        if (w <= 0.5f || h <= 0.5f || c.a <= 0.0f) return;
+        SDL_Texture* tex = Texture(name, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+        if (!tex) return;
+        SDL_SetTextureColorMod(tex, Channel(c.r), Channel(c.g), Channel(c.b));
+        SDL_SetTextureAlphaMod(tex, Channel(c.a));
+        SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+        int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+        SDL_RenderCopyExF(renderer, tex, nullptr, &dst, -degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
+
+    int LayerIndex(const std::string& layer) const {
+        const auto& l = settings.sortingLayers;
+        auto it = std::find(l.begin(), l.end(), layer);
+        if (it == l.end()) it = std::find(l.begin(), l.end(), "Default");
+        return static_cast<int>(it - l.begin());
+    }
+
+    void DrawWorld(Engine& e) {
+        Camera* cam = Camera::Main(e);
+        if (!cam) return;
+        auto sprites = e.FindObjectsOfType<SpriteRenderer>();
+        std::vector<std::pair<std::tuple<int, int, std::size_t>, SpriteRenderer*>> order;
+        order.reserve(sprites.size());
+        for (std::size_t i = 0; i < sprites.size(); ++i)
+            order.push_back({{LayerIndex(sprites[i]->sortingLayerName), sprites[i]->sortingOrder, i}, sprites[i]});
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const float pxPerWorld = static_cast<float>(e.screen.height) / (2.0f * cam->orthographicSize);
+        for (auto& [key, sr] : order) {
+            const GameObject& o = sr->gameObject();
+            Pose pose = PoseOf(o);
+            std::string name = pose.sprite.empty() ? sr->sprite : pose.sprite;
+            if (name.empty()) continue;
+            const SvgInfo& svg = Info(name);
+            if (!svg.ok) continue;
+            glm::vec3 pos = o.transform.position() + pose.offset;
+            glm::vec3 scale = o.transform.lossyScale() * pose.scale;
+            glm::vec3 screen = cam->WorldToScreenPoint(pos);
+            float w = svg.width / settings.pixelsPerUnit * std::abs(scale.x) * pxPerWorld;
+            float h = svg.height / settings.pixelsPerUnit * std::abs(scale.y) * pxPerWorld;
+            Color c = sr->color;
+            c.a *= pose.alpha;
+            float degrees = ZDegrees(o.transform.rotation()) + pose.rotation;
+            DrawSprite(name, screen.x, static_cast<float>(e.screen.height) - screen.y, w, h, degrees, c,
+                       sr->flipX != (scale.x < 0), sr->flipY != (scale.y < 0));
+        }
+    }
+
+    void DrawImage(Engine& e, const engine::Image& img, const Pose& pose) {
+        std::string name = pose.sprite.empty() ? img.sprite : pose.sprite;
+        UIRect r = img.rect();
+        float k = e.screen.CanvasScale();
+        glm::vec2 centre = r.center() + glm::vec2(pose.offset) ;
+        glm::vec2 size = r.size() * glm::vec2(pose.scale);
+        glm::vec2 s = e.screen.CanvasToScreen(centre);
+        float w = size.x * k, h = size.y * k;
+        Color c = img.color;
+        c.a *= pose.alpha;
+        float cx = s.x, cy = static_cast<float>(e.screen.height) - s.y;
+        if (name.empty()) {
+            // A plain coloured panel.
+            if (c.a <= 0) return;
+            SDL_SetRenderDrawColor(renderer, Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a));
+            SDL_FRect rect{cx - w / 2, cy - h / 2, w, h};
+            SDL_RenderFillRectF(renderer, &rect);
+            return;
+        }
+        if (!Info(name).ok) return;
+        if (img.fillMethod == engine::Image::FillMethod::None || img.fillAmount >= 1.0f) {
+            DrawSprite(name, cx, cy, w, h, pose.rotation, c, false, false);
+            return;
+        }
+        // Horizontal and vertical fills clip the sprite; radial fills are drawn as vertical ones.
+        SDL_Texture* tex = Texture(name, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+        if (!tex) return;
+        int tw = 0, th = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+        float f = std::clamp(img.fillAmount, 0.0f, 1.0f);
+        SDL_SetTextureColorMod(tex, Channel(c.r), Channel(c.g), Channel(c.b));
+        SDL_SetTextureAlphaMod(tex, Channel(c.a));
+        if (img.fillMethod == engine::Image::FillMethod::Horizontal) {
+            SDL_Rect src{0, 0, static_cast<int>(tw * f), th};
+            SDL_FRect dst{cx - w / 2, cy - h / 2, w * f, h};
+            SDL_RenderCopyF(renderer, tex, &src, &dst);
+        } else {
+            int srcH = static_cast<int>(th * f);
+            SDL_Rect src{0, th - srcH, tw, srcH};
+            SDL_FRect dst{cx - w / 2, cy + h / 2 - h * f, w, h * f};
+            SDL_RenderCopyF(renderer, tex, &src, &dst);
+        }
+    }
+
+    void DrawText(Engine& e, const engine::Text& label, const Pose& pose) {
+        if (!text || !text->IsOpen() || label.text.empty()) return;
+        float k = e.screen.CanvasScale();
+        Color c = label.color;
+        c.a *= pose.alpha;
+        if (c.a <= 0) return;
+        UIRect r = label.rect();
+        int sizePx = std::max(4, static_cast<int>(std::lround(label.fontSize * k * pose.scale.y)));
+        int maxW = std::max(1, static_cast<int>(r.size().x * k * pose.scale.x));
+        using A = engine::Text::Alignment;
+        int column = 1;  // 0 left, 1 centre, 2 right
+        switch (label.alignment) {
+            case A::UpperLeft: case A::MiddleLeft: case A::LowerLeft: column = 0; break;
+            case A::UpperRight: case A::MiddleRight: case A::LowerRight: column = 2; break;
+            default: column = 1; break;
+        }
+        int row = 1;  // 0 top, 1 middle, 2 bottom
+        switch (label.alignment) {
+            case A::UpperLeft: case A::UpperCenter: case A::UpperRight: row = 0; break;
+            case A::LowerLeft: case A::LowerCenter: case A::LowerRight: row = 2; break;
+            default: row = 1; break;
+        }
+        Uint32 rgba = (Uint32{Channel(c.r)} << 24) | (Uint32{Channel(c.g)} << 16) | (Uint32{Channel(c.b)} << 8) |
+                      Uint32{Channel(c.a)};
+        TextKey key{label.text, sizePx, maxW, column, rgba};
+        auto it = texts.find(key);
+        if (it == texts.end()) {
+            TextRenderer::Style style;
+            style.sizePx = sizePx;
+            style.color = {Channel(c.r), Channel(c.g), Channel(c.b), 255};
+            style.maxWidth = maxW;
+            style.align = column == 0 ? TextRenderer::Align::Left
+                                      : column == 2 ? TextRenderer::Align::Right : TextRenderer::Align::Center;
+            style.direction = label.rightToLeft ? TextRenderer::Direction::Rtl : TextRenderer::Direction::Ltr;
+            TextEntry entry;
+            entry.texture = text->RenderTexture(renderer, label.text, style);
+            if (entry.texture) SDL_QueryTexture(entry.texture, nullptr, nullptr, &entry.w, &entry.h);
+            it = texts.emplace(key, entry).first;
+        }
+        it->second.lastUsed = frame;
+        if (!it->second.texture) return;
+        SDL_SetTextureAlphaMod(it->second.texture, Channel(c.a));
+        glm::vec2 lo = e.screen.CanvasToScreen(r.min + glm::vec2(pose.offset));
+        glm::vec2 hi = e.screen.CanvasToScreen(r.max + glm::vec2(pose.offset));
+        float left = lo.x, right = hi.x;
+        float top = static_cast<float>(e.screen.height) - hi.y, bottom = static_cast<float>(e.screen.height) - lo.y;
+        float w = static_cast<float>(it->second.w), h = static_cast<float>(it->second.h);
+        float x = column == 0 ? left : column == 2 ? right - w : (left + right - w) / 2;
+        float y = row == 0 ? top : row == 2 ? bottom - h : (top + bottom - h) / 2;
+        SDL_FRect dst{x, y, w, h};
+        SDL_RenderCopyF(renderer, it->second.texture, nullptr, &dst);
+    }
+
+    void DrawCanvases(Engine& e) {
+        auto canvases = e.FindObjectsOfType<Canvas>();
+        std::stable_sort(canvases.begin(), canvases.end(),
+                         [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+        for (Canvas* canvas : canvases) {
+            // Parents before children, siblings in order: later ones draw on top.
+            std::vector<const GameObject*> stack{&canvas->gameObject()};
+            while (!stack.empty()) {
+                const GameObject* o = stack.back();
+                stack.pop_back();
+                if (!o->activeInHierarchy()) continue;
+                if (o != &canvas->gameObject() && o->GetComponent<Canvas>()) continue;  // drawn on its own
+                Pose pose = PoseOf(*o);
+                for (const auto& c : o->components()) {
+                    if (!c->isActiveAndEnabled()) continue;
+                    if (auto* img = dynamic_cast<const engine::Image*>(c.get())) DrawImage(e, *img, pose);
+                    if (auto* t = dynamic_cast<const engine::Text*>(c.get())) DrawText(e, *t, pose);
+                }
+                for (int i = o->childCount() - 1; i >= 0; --i) stack.push_back(o->GetChild(i));
+            }
+        }
+    }
+
+    void ForgetOldTexts() {
+        // Labels not drawn for a few seconds are let go, so counting numbers do not pile up.
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (frame - it->second.lastUsed > 600) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = texts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+};
+
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Settings settings, TextRenderer* text)
+    : impl_(std::make_unique<Impl>(Impl{renderer, std::move(settings), text, {}, {}, {}, {}, 0})) {}
+
+SceneRenderer::~SceneRenderer() = default;
+
+const std::vector<std::string>& SceneRenderer::MissingSprites() const { return impl_->missing; }
+
+void SceneRenderer::Draw(Engine& e) {
+    ++impl_->frame;
+    SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
+    impl_->DrawWorld(e);
+    impl_->DrawCanvases(e);
+    if (impl_->frame % 120 == 0) impl_->ForgetOldTexts();
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/Animator.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/SpriteRenderer.h"
+#include "engine/Text.h"
+#include "engine/sdl/SceneRenderer.h"
+#include "engine/sdl/TextRenderer.h"
+#include "tests/support/TestEngine.h"
+
+using namespace engine;
+using engine::sdl::SceneRenderer;
+using engine::sdl::TextRenderer;
+
+namespace {
+
+// Draws scenes into a software renderer on a 200 x 400 surface (no window needed). The
+// camera sees 10 world units of height, so a world unit is 40 pixels.
+class SceneRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream(dir.path() / "red.svg")
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><rect width='100' height='100' "
+               "fill='#ff0000'/></svg>";
+        std::ofstream(dir.path() / "blue.svg")
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='50' height='50'><rect width='50' height='50' "
+               "fill='#0000ff'/></svg>";
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 200, 400, 32, SDL_PIXELFORMAT_RGBA32);
+        renderer = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(renderer, nullptr) << SDL_GetError();
+        SceneRenderer::Settings s;
+        s.spritesDir = dir.path();
+        scene = std::make_unique<SceneRenderer>(renderer, s, &text);
+    }
+    void TearDown() override {
+        scene.reset();
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+    std::unique_ptr<Engine> Make(std::function<void(Scene&)> build) {
+        auto e = testing_support::MakeEngine([build](Scene& s) {
+            auto& cam = s.Create("Camera");
+            cam.tag = "MainCamera";
+            cam.AddComponent<Camera>().orthographicSize = 5;
+            build(s);
+        });
+        e->screen = {200, 400};
+        return e;
+    }
+    void Draw(Engine& e) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        scene->Draw(e);
+        SDL_RenderPresent(renderer);
+    }
+    // Pixel at (x, y) with y measured from the top of the surface.
+    SDL_Color At(int x, int y) const {
+        auto* p = static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    testing_support::TempDir dir;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    TextRenderer text;
+    std::unique_ptr<SceneRenderer> scene;
+};
+
+TEST_F(SceneRendererTest, SpritesSitWhereTheCameraSeesThemAndSortByOrder) {
+    auto e = Make([](Scene& s) {
+        auto& a = s.Create("A");
+        a.transform.localPosition = {1, 2, 0};  // screen centre (140, 120) from the top
+        a.AddComponent<SpriteRenderer>().sprite = "red";
+        auto& b = s.Create("B");
+        b.transform.localPosition = {1.6f, 2, 0};  // 154..174 px, overlapping A's 120..160
+        auto& sb = b.AddComponent<SpriteRenderer>();
+        sb.sprite = "blue";
+        sb.sortingOrder = -1;  // under A although added later
+    });
+    Draw(*e);
+    SDL_Color centre = At(140, 120);
+    EXPECT_GT(centre.r, 200);
+    EXPECT_LT(centre.b, 50);
+    SDL_Color overlap = At(157, 120);  // A is drawn over B
+    EXPECT_GT(overlap.r, 200);
+    SDL_Color right = At(170, 120);  // only the blue square reaches here
+    EXPECT_GT(right.b, 200);
+    SDL_Color outside = At(140, 60);
+    EXPECT_LT(outside.r, 20);
+    EXPECT_TRUE(scene->MissingSprites().empty());
+}
+
+TEST_F(SceneRendererTest, AnimatorPoseMovesAndFadesTheSprite) {
+    auto controller = std::make_shared<AnimatorController>(AnimatorController::FromJson(nlohmann::json::parse(R"({
+        "states": [ {"name": "Slide", "length": 1,
+                     "offset": [ {"time": 0, "value": [2, 0, 0]} ],
+                     "alpha":  [ {"time": 0, "value": 0.5} ] } ] })")));
+    auto e = Make([controller](Scene& s) {
+        auto& a = s.Create("A");
+        a.AddComponent<SpriteRenderer>().sprite = "red";
+        a.AddComponent<Animator>(controller);
+    });
+    e->Frame(0.01);
+    Draw(*e);
+    EXPECT_LT(At(100, 200).r, 20);  // moved away from the centre
+    SDL_Color moved = At(180, 200);
+    EXPECT_NEAR(moved.r, 128, 20);  // half faded over black
+}
+
+TEST_F(SceneRendererTest, CanvasImagesAndLabelsDrawOverTheWorld) {
+    if (!text.OpenSystemFonts()) GTEST_SKIP() << text.Error();
+    auto e = Make([](Scene& s) {
+        auto& world = s.Create("World");
+        world.AddComponent<SpriteRenderer>().sprite = "red";
+        auto& canvas = s.Create("Canvas");
+        canvas.AddComponent<Canvas>();
+        auto& panel = s.Create("Panel", &canvas);
+        auto& img = panel.AddComponent<engine::Image>();
+        img.size = {1080, 200};
+        img.color = Color{0, 1, 0, 1};
+        auto& label = s.Create("Label", &canvas);
+        label.transform.localPosition = {0, 600, 0};
+        auto& t = label.AddComponent<engine::Text>();
+        t.size = {800, 200};
+        t.fontSize = 120;
+        t.color = Color::white();
+        t.text = "سطح ۱۲";
+    });
+    Draw(*e);
+    SDL_Color middle = At(100, 200);
+    EXPECT_GT(middle.g, 200);  // the panel covers the red sprite
+    EXPECT_LT(middle.r, 20);
+    int ink = 0;
+    for (int y = 60; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) ink += At(x, y).r > 128 ? 1 : 0;
+    EXPECT_GT(ink, 20);  // the label sits 600 canvas units above the middle: 125 px up
+}
+
+}  // namespace
