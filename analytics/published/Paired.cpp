@@ -19,23 +19,42 @@ void Published(engine::Engine& engine, const Paired::ResourceChange& c) {
 
 }  // namespace
 
-void Paired::Report(engine::Engine& engine, const ResourceChange& change) {
+Paired::ResourceChange Paired::Change(OrvoGameAnalytics::ResourceFlowType flow, std::string_view currency,
+                                      float amount, float balance, std::string_view itemType,
+                                      std::string_view itemId, std::string_view publishedCurrency) {
+    return {flow,
+            std::string(currency),
+            amount,
+            balance,
+            std::string(itemType),
+            std::string(itemId),
+            std::string(publishedCurrency)};
+}
+
+void Paired::Resource(engine::Engine& engine, OrvoGameAnalytics::ResourceFlowType flow, std::string_view currency,
+                      float amount, float balance, std::string_view itemType, std::string_view itemId,
+                      std::string_view publishedCurrency) {
+    Resource(engine, Change(flow, currency, amount, balance, itemType, itemId, publishedCurrency));
+}
+
+void Paired::Resource(engine::Engine& engine, const ResourceChange& change) {
     Maker(engine, change);
     Published(engine, change);
 }
 
-void Paired::Report(engine::Engine& engine, std::initializer_list<ResourceChange> changes) {
+void Paired::Resources(engine::Engine& engine, std::initializer_list<ResourceChange> changes) {
     for (const auto& c : changes) Maker(engine, c);
     for (const auto& c : changes) Published(engine, c);
 }
 
-void Paired::Report(engine::Engine& engine, const Sale& sale) {
-    OrvoGameAnalytics::OGA_Analytics::BusinessEvent(engine, sale.currency, sale.amount, sale.itemType, sale.itemId,
-                                                    sale.storeType);
+void Paired::Business(engine::Engine& engine, OrvoGameAnalytics::Currency currency, int amount,
+                      std::string_view itemType, std::string_view itemId, std::string_view storeType,
+                      std::string_view publishedCurrency) {
+    OrvoGameAnalytics::OGA_Analytics::BusinessEvent(engine, currency, amount, itemType, itemId, storeType);
     PublishedSdk::Business(engine,
-                           sale.publishedCurrency.empty() ? OrvoGameAnalytics::ToString(sale.currency)
-                                                          : sale.publishedCurrency,
-                           sale.amount, sale.itemType, sale.itemId, sale.storeType);
+                           publishedCurrency.empty() ? OrvoGameAnalytics::ToString(currency)
+                                                     : std::string(publishedCurrency),
+                           amount, itemType, itemId, storeType);
 }
 
 void Paired::Progression(engine::Engine& engine, OrvoGameAnalytics::ProgressionStatus status,
