@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analytics/OGA_Analytics.h"
@@ -35,9 +36,18 @@ AnalyticsWorld::Configure SmallLists() { return Registered({"Coin", "Star"}, {"B
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-bool IsHex32(const std::string& s) { return std::regex_match(s, std::regex("[0-9a-f]{32}")); }
+bool IsLowerHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+bool IsHex32(const std::string& s) {
+    return s.size() == 32 && std::all_of(s.begin(), s.end(), IsLowerHex);
+}
+// 8-4-4-4-12 lower-case hex digits of a version 4, RFC 4122 variant GUID.
 bool IsGuid36(const std::string& s) {
-    return std::regex_match(s, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}"));
+    if (s.size() != 36) return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? s[i] != '-' : !IsLowerHex(s[i])) return false;
+    }
+    return s[14] == '4' && std::string_view("89ab").find(s[19]) != std::string_view::npos;
 }
 
 // Members of a type the game could log as an object.
