@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <memory>
+
+#include "engine/AudioClip.h"
 
 namespace engine {
 
@@ -21,6 +24,12 @@ struct AudioEvent {
     double time = 0;        // game time
     float volume = 1;       // the source's volume (times the one-shot's scale)
     bool muted = false;     // the source or the listener was muted
+    // What the desktop needs to sound it: the clip itself, the source it belongs to (one
+    // sound per source, one-shots aside), its looping and its pitch.
+    std::shared_ptr<const AudioClip> sound;
+    std::uintptr_t sourceId = 0;
+    bool loop = false;
+    float pitch = 1.0f;
 };
 
 class AudioLog {

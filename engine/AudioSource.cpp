@@ -18,7 +18,7 @@ bool AudioSource::CanPlay(const char* what) const {
     return false;
 }
 
-void AudioSource::Record(AudioEvent::Kind kind, const AudioClip* what, float vol) {
+void AudioSource::Record(AudioEvent::Kind kind, const std::shared_ptr<const AudioClip>& what, float vol) {
     Engine& e = engine();
     AudioEvent ev;
     ev.kind = kind;
@@ -27,6 +27,10 @@ void AudioSource::Record(AudioEvent::Kind kind, const AudioClip* what, float vol
     ev.time = e.time.time;
     ev.volume = vol;
     ev.muted = mute || e.Shared<AudioListener>().muted;
+    ev.sourceId = reinterpret_cast<std::uintptr_t>(this);
+    ev.loop = loop && kind == AudioEvent::Kind::Play;
+    ev.pitch = pitch;
+    ev.sound = what;
     e.Shared<AudioLog>().Add(std::move(ev));
 }
 
@@ -36,25 +40,25 @@ void AudioSource::Play() {
     paused_ = false;
     time_ = 0;
     startFrame_ = Frame();
-    Record(AudioEvent::Kind::Play, clip.get(), volume);
+    Record(AudioEvent::Kind::Play, clip, volume);
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
     if (!oneShot || !CanPlay("PlayOneShot")) return;
     oneShots_.push_back({static_cast<double>(oneShot->length), Frame()});
-    Record(AudioEvent::Kind::OneShot, oneShot.get(), volume * volumeScale);
+    Record(AudioEvent::Kind::OneShot, oneShot, volume * volumeScale);
 }
 
 void AudioSource::Pause() {
     if ((!playing_ && oneShots_.empty()) || paused_) return;
     paused_ = true;
-    Record(AudioEvent::Kind::Pause, clip.get(), volume);
+    Record(AudioEvent::Kind::Pause, clip, volume);
 }
 
 void AudioSource::UnPause() {
     if (!paused_) return;
     paused_ = false;
-    Record(AudioEvent::Kind::UnPause, clip.get(), volume);
+    Record(AudioEvent::Kind::UnPause, clip, volume);
 }
 
 void AudioSource::Stop() {
@@ -63,7 +67,7 @@ void AudioSource::Stop() {
     paused_ = false;
     time_ = 0;
     oneShots_.clear();
-    if (sounding) Record(AudioEvent::Kind::Stop, clip.get(), volume);
+    if (sounding) Record(AudioEvent::Kind::Stop, clip, volume);
 }
 
 void AudioSource::OnEnable() {

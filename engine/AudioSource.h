@@ -55,7 +55,7 @@ private:
         std::int64_t startFrame;
     };
     bool CanPlay(const char* what) const;
-    void Record(AudioEvent::Kind kind, const AudioClip* what, float vol);
+    void Record(AudioEvent::Kind kind, const std::shared_ptr<const AudioClip>& what, float vol);
     std::int64_t Frame() const;
 
     bool playing_ = false;

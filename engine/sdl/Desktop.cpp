@@ -9,6 +9,7 @@
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/sdl/AudioDevice.h"
 #include "engine/sdl/SceneRenderer.h"
 #include "engine/sdl/TextRenderer.h"
 
@@ -98,6 +99,8 @@ int Desktop::Run(Engine& engine) {
     SceneRenderer::Settings drawing;
     drawing.spritesDir = engine.contentDir() / "sprites";
     SceneRenderer scene(r, drawing, &text);
+    AudioDevice audio;
+    if (!audio.Open()) engine.log.Warning("No audio device; the game runs silent: " + audio.Error());
     engine.SetRenderer([r, &capture, &shot, &scene](Engine& e) {
         glm::vec4 bg{0.06f, 0.05f, 0.09f, 1.0f};
         if (Camera* cam = Camera::Main(e)) bg = cam->backgroundColor;
@@ -209,6 +212,7 @@ int Desktop::Run(Engine& engine) {
         last = now;
         capture = impl_->options.maxFrames >= 0 && frames + 1 == impl_->options.maxFrames;
         engine.Frame(dt);
+        audio.Pump(engine);
         ++frames;
         if (impl_->options.maxFrames >= 0 && frames >= impl_->options.maxFrames) break;
 
