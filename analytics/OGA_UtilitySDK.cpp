@@ -1,6 +1,8 @@
 #include "analytics/OGA_UtilitySDK.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -32,21 +34,44 @@ std::size_t SkipWhite(std::string_view s, std::size_t i) {
     return i;
 }
 
+// The first occurrence of `needle` in `hay` at or after `from`, by the C library's substring
+// search (far faster than a first-character scan when the first character is a quote).
+std::size_t Find(std::string_view hay, std::string_view needle, std::size_t from = 0) {
+    if (from > hay.size()) return npos;
+    const void* hit = ::memmem(hay.data() + from, hay.size() - from, needle.data(), needle.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data()) : npos;
+}
+
+// Bit 7 of each byte of `v` that equals `b` is set; bytes above the lowest hit may be flagged
+// wrongly, so only the lowest flag counts.
+inline std::uint64_t BytesEqual(std::uint64_t v, unsigned char b) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    std::uint64_t x = v ^ (kOnes * b);
+    return (x - kOnes) & ~x & (kOnes << 7);
+}
+
 // The first double quote at or after `i` that no backslash escapes; npos when there is none.
+// Strings are short and many, so it looks at eight bytes at a time rather than calling memchr.
 std::size_t FindUnescapedQuote(std::string_view s, std::size_t i) {
     const char* p = s.data();
     const std::size_t n = s.size();
-    auto find = [p, n](char c, std::size_t from, std::size_t to) -> std::size_t {
-        if (from >= to) return npos;
-        const void* hit = std::memchr(p + from, c, to - from);
-        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - p) : npos;
-    };
-    std::size_t q = find('"', i, n);
-    while (q != npos) {
-        std::size_t b = find('\\', i, q);
-        if (b == npos) return q;
-        i = b + 2;  // the backslash and the character it escapes
-        if (i > q) q = find('"', i, n);
+    if constexpr (std::endian::native == std::endian::little) {
+        while (i + 8 <= n) {
+            std::uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            std::uint64_t hits = BytesEqual(v, '"') | BytesEqual(v, '\\');
+            if (!hits) {
+                i += 8;
+                continue;
+            }
+            i += static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+            if (p[i] == '"') return i;
+            i += 2;  // the backslash and the character it escapes
+        }
+    }
+    while (i < n) {
+        if (p[i] == '"') return i;
+        i += p[i] == '\\' ? 2 : 1;
     }
     return npos;
 }
@@ -56,21 +81,17 @@ template <class Emit>
 void SplitObjects(std::string_view s, Emit&& emit) {
     std::ptrdiff_t depth = 0;
     std::ptrdiff_t start = -1;
-    bool inString = false;
     const char* p = s.data();
     const std::size_t n = s.size();
     for (std::size_t i = 0; i < n; ++i) {
         char c = p[i];
         if (c == '\\') {
             ++i;  // the escaped character is skipped, in strings and out of them
-            continue;
-        }
-        if (c == '"') {
-            inString = !inString;
-            continue;
-        }
-        if (inString) continue;
-        if (c == '{') {
+        } else if (c == '"') {
+            // Nothing inside a string counts: go straight to its closing quote.
+            i = FindUnescapedQuote(s, i + 1);
+            if (i == npos) return;
+        } else if (c == '{') {
             if (depth == 0) start = static_cast<std::ptrdiff_t>(i);
             ++depth;
         } else if (c == '}') {
@@ -126,11 +147,10 @@ std::string Unescape(std::string_view str) {
     return out;
 }
 
-// The value of "key":"...", searched with the whole pattern `"key":"` already built.
-std::string StringValue(std::string_view json, std::string_view pattern) {
-    std::size_t at = json.find(pattern);
+// The value of a "key":"..." member whose pattern `"key":"` starts at `at`.
+std::string StringValueAt(std::string_view json, std::size_t at, std::size_t patternSize) {
     if (at == npos) return {};
-    std::size_t from = at + pattern.size();
+    std::size_t from = at + patternSize;
     if (from >= json.size()) return {};
     std::size_t close = FindUnescapedQuote(json, from);
     std::size_t end = close == npos ? json.size() : close;
@@ -138,11 +158,10 @@ std::string StringValue(std::string_view json, std::string_view pattern) {
     return Unescape(json.substr(from, end - from));
 }
 
-// The raw text after `"key":`, searched with that pattern already built.
-std::string_view RawValue(std::string_view json, std::string_view pattern) {
-    std::size_t at = json.find(pattern);
+// The raw text of a member whose pattern `"key":` starts at `at`.
+std::string_view RawValueAt(std::string_view json, std::size_t at, std::size_t patternSize) {
     if (at == npos) return {};
-    std::size_t i = SkipWhite(json, at + pattern.size());
+    std::size_t i = SkipWhite(json, at + patternSize);
     if (i >= json.size()) return {};
     std::size_t end;
     if (json[i] == '"') {
@@ -170,6 +189,12 @@ OGA_Value Scalar(std::string_view text) {
 
 void Parameters(std::string_view s, OGA_Parameters& dict) {
     const std::size_t n = s.size();
+    if (dict.empty()) {
+        // Every entry has a colon: one allocation instead of the vector's doublings.
+        std::size_t colons = 0;
+        for (std::size_t at = s.find(':'); at != npos && colons < 16; at = s.find(':', at + 1)) ++colons;
+        dict.reserve(colons);
+    }
     std::size_t i = 0;
     while (i < n) {
         i = SkipWhite(s, i);
@@ -228,16 +253,42 @@ constexpr std::string_view kPlayerId = "\"player_id\":\"";
 constexpr std::string_view kSessionId = "\"session_id\":\"";
 constexpr std::string_view kTimestamp = "\"timestamp\":";
 constexpr std::string_view kParameters = "\"parameters\":{";
+constexpr std::array<std::string_view, 6> kMembers{kEventId, kEventName, kPlayerId, kSessionId, kTimestamp, kParameters};
+enum Member { EventId, EventName, PlayerId, SessionId, Timestamp, Params };
+
+// Where each member pattern first occurs in the object, in one pass over its colons rather than
+// a search from the start for each: every occurrence of a pattern has its colon at the same
+// offset, so the first colon that completes a pattern marks that pattern's first occurrence.
+std::array<std::size_t, 6> LocateMembers(std::string_view obj) {
+    std::array<std::size_t, 6> at;
+    at.fill(npos);
+    std::size_t left = at.size();
+    for (std::size_t c = obj.find(':'); c != npos && left > 0; c = obj.find(':', c + 1)) {
+        if (c == 0 || obj[c - 1] != '"') continue;
+        for (std::size_t k = 0; k < kMembers.size(); ++k) {
+            if (at[k] != npos) continue;
+            const std::size_t colon = kMembers[k].find(':');
+            // The key's last letter first: it tells the six keys apart before a full compare.
+            if (c < colon || obj[c - 2] != kMembers[k][colon - 2]) continue;
+            if (obj.compare(c - colon, kMembers[k].size(), kMembers[k]) == 0) {
+                at[k] = c - colon;
+                --left;
+            }
+        }
+    }
+    return at;
+}
 
 // Reads one event object into `out`; returns why it was skipped, or "" when read.
 std::string ReadObject(std::string_view obj, std::vector<OGA_EventModel>& out) {
+    const auto at = LocateMembers(obj);
     OGA_EventModel ev;
-    ev.event_id = StringValue(obj, kEventId);
-    ev.event_name = StringValue(obj, kEventName);
-    ev.player_id = StringValue(obj, kPlayerId);
-    ev.session_id = StringValue(obj, kSessionId);
+    ev.event_id = StringValueAt(obj, at[EventId], kEventId.size());
+    ev.event_name = StringValueAt(obj, at[EventName], kEventName.size());
+    ev.player_id = StringValueAt(obj, at[PlayerId], kPlayerId.size());
+    ev.session_id = StringValueAt(obj, at[SessionId], kSessionId.size());
 
-    std::string_view raw = RawValue(obj, kTimestamp);
+    std::string_view raw = RawValueAt(obj, at[Timestamp], kTimestamp.size());
     if (!raw.empty()) {
         if (raw.size() >= 2 && raw.front() == '"' && raw.back() == '"') {
             ev.timestamp = Unescape(raw.substr(1, raw.size() - 2));
@@ -250,8 +301,7 @@ std::string ReadObject(std::string_view obj, std::vector<OGA_EventModel>& out) {
         }
     }
 
-    std::size_t marker = obj.find(kParameters);
-    if (marker != npos) {
+    if (std::size_t marker = at[Params]; marker != npos) {
         std::size_t open = marker + kParameters.size() - 1;
         std::ptrdiff_t close = OGA_UtilitySDK::FindClosingBrace(obj, static_cast<std::ptrdiff_t>(open));
         if (close > static_cast<std::ptrdiff_t>(open))
@@ -382,14 +432,18 @@ std::vector<OGA_EventModel> OGA_UtilitySDK::DeserializeList(std::string_view jso
     std::vector<OGA_EventModel> result;
     try {
         if (json.empty()) return result;
-        std::size_t marker = json.find("\"events\":[");
+        std::size_t marker = Find(json, "\"events\":[");
         if (marker == npos) return result;
         std::size_t open = json.find('[', marker);
         std::size_t close = json.rfind(']');
         if (open == npos || close == npos || open >= close) return result;
         std::string_view inner = Inv::Trim(json.substr(open + 1, close - open - 1));
         if (inner.empty()) return result;
-        SplitObjects(inner, [&](std::string_view obj) {
+        // Objects first, so the result is allocated once: a queue file can hold a great many.
+        std::vector<std::string_view> objects;
+        SplitObjects(inner, [&objects](std::string_view obj) { objects.push_back(obj); });
+        result.reserve(objects.size());
+        for (std::string_view obj : objects) {
             std::string problem;
             try {
                 problem = ReadObject(obj, result);
@@ -397,7 +451,7 @@ std::vector<OGA_EventModel> OGA_UtilitySDK::DeserializeList(std::string_view jso
                 problem = e.what();
             }
             if (!problem.empty()) Warn(warn, "Skipping malformed event object: " + problem);
-        });
+        }
     } catch (const std::exception& e) {
         Warn(warn, std::string("Failed to deserialize JSON: ") + e.what());
     } catch (...) {
@@ -415,21 +469,16 @@ std::vector<std::string> OGA_UtilitySDK::SplitJsonObjects(std::string_view jsonA
 std::ptrdiff_t OGA_UtilitySDK::FindClosingBrace(std::string_view json, std::ptrdiff_t openBraceIndex) {
     if (openBraceIndex < 0 || static_cast<std::size_t>(openBraceIndex) >= json.size()) return -1;
     std::ptrdiff_t depth = 0;
-    bool inString = false;
     const char* p = json.data();
     const std::size_t n = json.size();
     for (std::size_t i = static_cast<std::size_t>(openBraceIndex); i < n; ++i) {
         char c = p[i];
         if (c == '\\') {
             ++i;
-            continue;
-        }
-        if (c == '"') {
-            inString = !inString;
-            continue;
-        }
-        if (inString) continue;
-        if (c == '{') {
+        } else if (c == '"') {
+            i = FindUnescapedQuote(json, i + 1);
+            if (i == npos) return -1;
+        } else if (c == '{') {
             ++depth;
         } else if (c == '}') {
             if (depth == 1) return static_cast<std::ptrdiff_t>(i);
@@ -445,7 +494,7 @@ std::string OGA_UtilitySDK::ExtractStringValue(std::string_view json, std::strin
     pattern.push_back('"');
     pattern += key;
     pattern += "\":\"";
-    return StringValue(json, pattern);
+    return StringValueAt(json, Find(json, pattern), pattern.size());
 }
 
 std::string OGA_UtilitySDK::ExtractRawValue(std::string_view json, std::string_view key) {
@@ -454,7 +503,7 @@ std::string OGA_UtilitySDK::ExtractRawValue(std::string_view json, std::string_v
     pattern.push_back('"');
     pattern += key;
     pattern += "\":";
-    return std::string(RawValue(json, pattern));
+    return std::string(RawValueAt(json, Find(json, pattern), pattern.size()));
 }
 
 void OGA_UtilitySDK::ParseParameters(std::string_view pContent, OGA_Parameters& dict) {
