@@ -185,6 +185,12 @@ TEST(EventListReader, ConvertsNumericTimestampsInSecondsMillisecondsAndMicroseco
         {"\"timestamp\":1.7e9", "2023-11-14 22:13:20.000"},
         {"\"timestamp\": 0 ", "1970-01-01 00:00:00.000"},
         {"\"timestamp\":-1.5", "1969-12-31 23:59:58.500"},
+        // Any number style: parentheses and a trailing sign for negatives, the currency sign.
+        {"\"timestamp\":(1700000000)", "1916-02-18 01:46:40.000"},
+        {"\"timestamp\":1700000000-", "1916-02-18 01:46:40.000"},
+        {"\"timestamp\":\xC2\xA4" "1700000000", "2023-11-14 22:13:20.000"},
+        {"\"timestamp\":+1700000000", "2023-11-14 22:13:20.000"},
+        {"\"timestamp\":(-5)", "(-5)"},
         {"\"timestamp\":9999999999", "2286-11-20 17:46:39.000"},  // the largest count of seconds
         {"\"timestamp\":10000000000", "1970-04-26 17:46:40.000"},  // then milliseconds
         {"\"timestamp\":\"2025-03-01 08:15:42.031\"", "2025-03-01 08:15:42.031"},
