@@ -276,7 +276,6 @@ void Engine::Destroy(GameObject& obj, double delaySeconds) {
     }
     if (obj.destroyRequested_) return;
     obj.destroyRequested_ = true;
-    obj.ForEachDescendant([](GameObject& o) { o.destroyRequested_ = true; });
     destroyQueue_.emplace_back(obj);
 }
 

@@ -155,7 +155,7 @@ GameObject* GameObject::Find(std::string_view path) const {
         if (part.empty()) continue;
         const GameObject* next = nullptr;
         for (const auto& ch : cur->children_)
-            if (ch->name == part && !ch->destroyRequested_) {
+            if (ch->name == part && !ch->IsDestroyRequested()) {
                 next = ch.get();
                 break;
             }

@@ -83,7 +83,13 @@ public:
     bool IsChildOf(const GameObject& ancestor) const;
     void ForEachDescendant(const std::function<void(GameObject&)>& f);
 
-    bool IsDestroyRequested() const { return destroyRequested_; }
+    // Destroyed at the end of this frame: asked for it or one of its parents (a child moved out
+    // from under a destroyed parent before then stays).
+    bool IsDestroyRequested() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (o->destroyRequested_) return true;
+        return false;
+    }
 
     // Components.
     template <class T, class... Args>
