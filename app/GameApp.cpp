@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "app/Match3Scene.h"
 #include "engine/Engine.h"
 
 namespace app {
@@ -101,9 +102,11 @@ std::filesystem::path DefaultContentDir(const std::filesystem::path& programPath
     return QANDAN_SOURCE_CONTENT_DIR;
 }
 
-std::string RegisterScenes(engine::Engine& /*engine*/) {
-    // The intro, main page and level scenes are assembled here from content as they land.
-    return {};
+std::string RegisterScenes(engine::Engine& engine) {
+    // The intro, main page and level scenes are assembled here from content as they land;
+    // until the intro exists the game starts on a level.
+    Match3Scene::Register(engine);
+    return Match3Scene::kName;
 }
 
 }  // namespace app

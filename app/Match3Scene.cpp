@@ -1,0 +1,67 @@
+#include "app/Match3Scene.h"
+
+#include "analytics/OGA_ManagerConfig.h"
+#include "analytics/OGA_SDK_Manager.h"
+#include "app/BoardContent.h"
+#include "board/BoosterManager.h"
+#include "board/LevelManager.h"
+#include "board/MyGrid.h"
+#include "engine/AudioSource.h"
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "story/EventManager.h"
+
+namespace app {
+
+void Match3Scene::Register(engine::Engine& engine) {
+    engine.RegisterScene(kName, &Match3Scene::Build);
+}
+
+void Match3Scene::Build(engine::Scene& scene) {
+    engine::Engine& e = scene.engine();
+    const BoardContent& content = BoardContent::Of(e);
+
+    // The analytics manager lives on the first scene and survives the others; while the
+    // level is the first scene, it brings one (a second manager removes itself).
+    if (!OrvoGameAnalytics::OGA_SDK_Manager::Instance(e)) {
+        engine::GameObject& oga = scene.Create("OGA_SDK_Manager");
+        oga.AddComponentWith<OrvoGameAnalytics::OGA_SDK_Manager>([&e](OrvoGameAnalytics::OGA_SDK_Manager& m) {
+            OrvoGameAnalytics::OGA_ManagerConfig::ApplyFile(
+                m, OrvoGameAnalytics::OGA_ManagerConfig::DefaultFile(e.contentDir()), e.log);
+        });
+        e.DontDestroyOnLoad(oga);
+    }
+
+    engine::GameObject& camera = scene.Create("Main Camera");
+    camera.tag = "MainCamera";
+    camera.transform.localPosition = {0.0f, 0.0f, -10.0f};
+    camera.AddComponent<engine::Camera>().orthographicSize = content.settings.orthographicSize;
+
+    // The match sounds are switched on by the level controller a while after the start.
+    engine::GameObject& matchAudios = scene.Create("MatchAudios");
+    for (std::size_t i = 0; i < content.matchAudios.size(); ++i) {
+        engine::GameObject& child = scene.Create("Match Audio " + std::to_string(i + 1), &matchAudios);
+        auto& source = child.AddComponent<engine::AudioSource>();
+        source.clip = content.matchAudios[i];
+        source.playOnAwake = false;
+    }
+    matchAudios.SetActive(false);
+
+    auto& events = scene.Create("EventManager").AddComponent<game::EventManager>();
+    auto& boosters = scene.Create("BoosterManager").AddComponent<game::BoosterManager>();
+
+    engine::GameObject& board = scene.Create("Board");
+    board.transform.localPosition = content.settings.position;
+    auto& grid = board.AddComponent<game::MyGrid>();
+    grid.SetEnabled(false);
+    board.AddComponent<engine::AudioSource>().playOnAwake = false;
+    auto& level = board.AddComponent<game::LevelManager>();
+    content.Author(grid, level);
+    grid.MatchAudios = &matchAudios;
+    grid.eventManager = &events;
+    grid.boosterManager = &boosters;
+}
+
+}  // namespace app

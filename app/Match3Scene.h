@@ -1,0 +1,22 @@
+#pragma once
+
+namespace engine {
+class Engine;
+class Scene;
+}  // namespace engine
+
+namespace app {
+
+// The "Match3" scene: one level. Its "Board" object carries the board (MyGrid), its audio
+// player and the level controller (LevelManager); the board is authored disabled and the
+// level controller enables it when the level starts, after the board has read its level.
+// The templates and the level file come from content (BoardContent).
+class Match3Scene {
+  public:
+    static constexpr const char* kName = "Match3";
+
+    static void Register(engine::Engine& engine);
+    static void Build(engine::Scene& scene);
+};
+
+}  // namespace app

@@ -1,0 +1,206 @@
+#include "board/MyGamePiece.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/LevelManager.h"
+#include "engine/Animator.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/SpriteRenderer.h"
+
+namespace game {
+
+void MyGamePiece::Awake() {
+    myFamilyColors.clear();
+    for (const auto& member : myFamily)
+        if (const MyGamePiece* m = member.get()) myFamilyColors.push_back(m->color);
+    if (!steps.empty()) currentStep = static_cast<int>(steps.size()) - 1;
+    animator_ = GetComponent<engine::Animator>();
+}
+
+void MyGamePiece::Start() {
+    if (MyGrid* g = grid.get()) levelManager = g->GetComponent<LevelManager>();
+}
+
+// --- Pointer ---------------------------------------------------------------------------------
+
+void MyGamePiece::OnPointerUp() {
+    if (MyGrid* g = grid.get()) g->ReleasePiece(this);
+}
+
+void MyGamePiece::OnPointerDown() {
+    if (MyGrid* g = grid.get()) g->PressPiece(this);
+}
+
+void MyGamePiece::OnPointerEnter() {
+    MyGrid* g = grid.get();
+    if (!g) return;
+    g->enteredPiece = this;
+    if (g->pressedPiece) g->ReleasePiece(this);
+}
+
+// --- Colour and look -------------------------------------------------------------------------
+
+void MyGamePiece::SubmitProperties(int _x, int _y, MyGrid* _grid, MyGrid::PieceType _type) {
+    grid = _grid;
+    x = _x;
+    y = _y;
+    type = _type;
+    levelManager = _grid ? _grid->GetComponent<LevelManager>() : nullptr;
+    if (type == MyGrid::PieceType::Normal) {
+        color = RandomExcept();
+        ShowColour();
+    }
+}
+
+void MyGamePiece::SetColor2(int color2) {
+    if (MyGrid* g = grid.get()) levelManager = g->GetComponent<LevelManager>();
+    if (color2 == -1) color2 = RandomExcept();
+    color = color2;
+    ShowColour();
+}
+
+int MyGamePiece::RandomExcept() {
+    return MyGrid::RandomColourExcept(engine().random, levelManager.get(), color);
+}
+
+void MyGamePiece::ShowColour() const {
+    if (color >= 0 && static_cast<std::size_t>(color) < NormalSprites.size())
+        ShowSprite(NormalSprites[static_cast<std::size_t>(color)]);
+}
+
+engine::SpriteRenderer* MyGamePiece::MainSprite() const {
+    engine::GameObject* first = gameObject().GetChild(0);
+    return first ? first->GetComponent<engine::SpriteRenderer>() : nullptr;
+}
+
+void MyGamePiece::ShowSprite(const std::string& sprite) const {
+    if (engine::SpriteRenderer* r = MainSprite()) r->sprite = sprite;
+}
+
+// --- Moving and clearing ---------------------------------------------------------------------
+
+void MyGamePiece::Move(int newX, int newY, float time) {
+    StartRoutine(MoveRoutine(newX, newY, time));
+}
+
+engine::Routine MyGamePiece::MoveRoutine(int newX, int newY, float time) {
+    x = newX;
+    y = newY;
+    const glm::vec3 start = transform().position();
+    glm::vec3 end = start;
+    if (MyGrid* g = grid.get()) end = glm::vec3(g->GetWorldPosition(newX, newY), 0.0f);
+    float t = 0;
+    while (t <= time) {
+        const float k = time > 0 ? std::clamp(t / time, 0.0f, 1.0f) : 1.0f;
+        transform().SetPosition(start + (end - start) * k);
+        co_await engine::NextFrame{};
+        t += engine().time.deltaTime;
+    }
+    transform().SetPosition(end);
+}
+
+void MyGamePiece::Clear(bool /*isNessesory*/) {
+    MyGrid* g = grid.get();
+    if (g && g->Pieces(x, y)) StartRoutine(ClearPiece(x, y));
+}
+
+engine::Routine MyGamePiece::ClearPiece(int _x, int _y) {
+    if (MyGrid* g = grid.get()) {
+        g->PlayOnce(stepAudio);
+        g->SpawnNewPiece(_x, _y, MyGrid::PieceType::Empty);
+    }
+    const float length = PlayClearAnimation();
+    if (length > 0) co_await engine::WaitForSeconds(length);
+    engine().Destroy(gameObject());
+}
+
+engine::Routine MyGamePiece::ClearPieceWithoutSpawnEmpty() {
+    const float length = PlayClearAnimation();
+    if (length > 0) co_await engine::WaitForSeconds(length);
+    engine().Destroy(gameObject());
+}
+
+float MyGamePiece::PlayClearAnimation() {
+    engine::Animator* a = animator();
+    if (!a || ClearAnimation.empty() || !a->HasState(ClearAnimation)) return 0;
+    // A hint may have switched the controller off; the piece still plays its way out.
+    a->SetEnabled(true);
+    a->Play(ClearAnimation);
+    return a->currentStateLength();
+}
+
+void MyGamePiece::DecreaseStep() {
+    currentStep -= 1;
+    if (currentStep >= 0 && static_cast<std::size_t>(currentStep) < steps.size())
+        ShowSprite(steps[static_cast<std::size_t>(currentStep)]);
+    if (MyGrid* g = grid.get()) g->PlayOnce(stepAudio);
+}
+
+// --- Hints -------------------------------------------------------------------------------
+
+engine::Animator* MyGamePiece::animator() const {
+    return animator_.get();
+}
+
+const std::string& MyGamePiece::HelpClip(int kind) const {
+    static const std::string none;
+    switch (kind) {
+        case 0:
+            return HelpAnimation;
+        case 1:
+            return HelpAnimationRight;
+        case 2:
+            return HelpAnimationLeft;
+        case 3:
+            return HelpAnimationBottom;
+        case 4:
+            return HelpAnimationTop;
+        default:
+            return none;
+    }
+}
+
+void MyGamePiece::ShowBackgroundForHelp(int Kind) {
+    MyGrid* g = grid.get();
+    if (!g || !g->Pieces(x, y)) return;
+    StopAfterEnd = false;
+    engine::Animator* a = animator();
+    if (a) a->SetEnabled(true);
+    const std::string& clip = HelpClip(Kind);
+    if (a && !clip.empty()) a->Play(clip);
+    g->isHelpShowing = true;
+}
+
+void MyGamePiece::StopPlayingAfterStateEnding() {
+    if (!StopAfterEnd) return;
+    if (engine::Animator* a = animator()) a->SetEnabled(false);
+}
+
+void MyGamePiece::Update() {
+    // The hint clips end each cycle with StopPlayingAfterStateEnding; the controller has no
+    // events of its own, so the cycle is watched here.
+    engine::Animator* a = animator();
+    if (!a || !a->enabled()) {
+        watchedState_.clear();
+        return;
+    }
+    const std::string& state = a->currentStateName();
+    bool hint = false;
+    for (int kind = 0; kind <= 4 && !hint; ++kind) hint = !HelpClip(kind).empty() && HelpClip(kind) == state;
+    if (!hint) {
+        watchedState_.clear();
+        return;
+    }
+    const auto cycle = static_cast<long long>(std::floor(a->normalizedTime()));
+    if (state != watchedState_) {
+        watchedState_ = state;
+        watchedCycle_ = cycle;
+        return;
+    }
+    if (cycle > watchedCycle_) StopPlayingAfterStateEnding();
+    watchedCycle_ = cycle;
+}
+
+}  // namespace game

@@ -1,0 +1,177 @@
+#include "board/MyGrid.h"
+
+#include <algorithm>
+#include <glm/gtc/quaternion.hpp>
+
+#include "board/BoosterManager.h"
+#include "board/LevelManager.h"
+#include "board/MyGamePiece.h"
+#include "board/PieceTypeNames.h"
+#include "engine/AudioSource.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "shell/PrefKeys.h"
+#include "story/EventManager.h"
+
+namespace game {
+
+// --- PieceTable ----------------------------------------------------------------------------
+
+void MyGrid::PieceTable::Reset(int width, int height) {
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    slots_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), {});
+}
+
+MyGamePiece* MyGrid::PieceTable::Get(int x, int y) const {
+    if (!InRange(x, y)) return nullptr;
+    return slots_[static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) +
+                  static_cast<std::size_t>(y)]
+        .get();
+}
+
+void MyGrid::PieceTable::Set(int x, int y, MyGamePiece* piece) {
+    if (!InRange(x, y)) return;
+    slots_[static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) + static_cast<std::size_t>(y)] =
+        engine::Ref<MyGamePiece>(piece);
+}
+
+// --- Model ---------------------------------------------------------------------------------
+
+glm::vec2 MyGrid::GetWorldPosition(int x, int y) const {
+    glm::vec3 b = transform().position();
+    return {b.x - static_cast<float>(xDim) / 2.0f + static_cast<float>(x),
+            b.y + static_cast<float>(yDim) * 0.5f - static_cast<float>(y)};
+}
+
+glm::vec2 MyGrid::GetWorldPositionForParticels(int x, int y) const {
+    return GetWorldPosition(x, y) + glm::vec2(0.5f, -0.5f);
+}
+
+bool MyGrid::IsPieceDeleted(int x, int y) const {
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    for (const glm::vec2& d : DeletedPieces)
+        if (d.x == fx && d.y == fy) return true;
+    return false;
+}
+
+bool MyGrid::IsPresent(int x, int y) const {
+    return x >= 0 && y >= 0 && x < xDim && y < yDim && !IsPieceDeleted(x, y);
+}
+
+MyGamePiece* MyGrid::SpawnNewPiece(int x, int y, PieceType type) {
+    auto it = PieceTemplateDict.find(type);
+    engine::GameObject* tmpl = it != PieceTemplateDict.end() ? it->second.get() : nullptr;
+    if (!tmpl) {
+        engine().log.Warning("MyGrid: there is no piece template of kind " +
+                             std::string(PieceTypeNames::Name(type)));
+        return nullptr;
+    }
+    glm::vec2 at = GetWorldPosition(x, y);
+    glm::quat rotation(1, 0, 0, 0);
+    if (type == PieceType::PaperPlane)
+        rotation = glm::angleAxis(-glm::pi<float>() / 4.0f, glm::vec3(0, 0, 1));
+    engine::GameObject& copy = engine().Instantiate(*tmpl, glm::vec3(at, 0.0f), rotation, &gameObject());
+    auto* piece = copy.GetComponent<MyGamePiece>();
+    if (!piece) {
+        engine().log.Warning("MyGrid: the template '" + tmpl->name + "' has no piece component");
+        engine().Destroy(copy);
+        return nullptr;
+    }
+    Pieces.Set(x, y, piece);
+    piece->SubmitProperties(x, y, this, type);
+    if (type == PieceType::Normal) copy.name = "Normal (" + std::to_string(x) + "," + std::to_string(y) + ")";
+    return piece;
+}
+
+int MyGrid::RandomColourExcept(engine::Random& random, const LevelManager* levelManager, int except) {
+    static const std::vector<int> kAllColours{0, 1, 2, 3, 4};
+    const std::vector<int>* colours = levelManager ? &levelManager->availableNormalPieces : &kAllColours;
+    if (colours->empty()) colours = &kAllColours;
+    if (std::none_of(colours->begin(), colours->end(), [except](int c) { return c != except; }))
+        return except;
+    const int count = static_cast<int>(colours->size());
+    for (;;) {
+        int c = (*colours)[static_cast<std::size_t>(random.Range(0, count))];
+        if (c != except) return c;
+    }
+}
+
+int MyGrid::RandomExcept(int except) {
+    return RandomColourExcept(engine().random, levelManager_.get(), except);
+}
+
+bool MyGrid::IsSpecial(PieceType type) const {
+    return std::find(SpecialTypes.begin(), SpecialTypes.end(), type) != SpecialTypes.end();
+}
+
+void MyGrid::PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip) const {
+    if (!clip) return;
+    if (engine::AudioSource* a = audio_.get()) a->PlayOneShot(clip);
+}
+
+// --- Life ----------------------------------------------------------------------------------
+
+void MyGrid::Awake() {
+    levelManager_ = GetComponent<LevelManager>();
+    audio_ = GetComponent<engine::AudioSource>();
+    LevelManager* lm = levelManager_.get();
+    int level = lm ? lm->levelNumber : 0;
+    if (lm && lm->usePreferenceStore) {
+        level = engine().prefs.GetInt(PrefKeys::FinalLevel, 1);
+        LoadLevelProperties(level);
+    }
+    if (EventManager* events = eventManager.get()) events->RunEvent(level);
+    if (enableIngameBoosters)
+        if (BoosterManager* boosters = boosterManager.get()) boosters->OpenBooster(level);
+}
+
+void MyGrid::OnEnable() {
+    running_ = true;
+    SpawnBackgroundPiecesAndBorders();
+    Pieces.Reset(xDim, yDim);
+    PieceTemplateDict.clear();
+    for (const PieceTemplate& t : PieceTemplates) PieceTemplateDict.emplace(t.Type, t.Template);
+    SpecialTypes = {PieceType::Clear_Column, PieceType::Clear_Row, PieceType::Bomb, PieceType::PaperPlane,
+                    PieceType::Lighting};
+    SpawnObstaclePieces();
+    SpawnDefinedNormalPieces();
+    for (int x = 0; x < xDim; ++x)
+        for (int y = 0; y < yDim; ++y)
+            if (IsPresent(x, y) && !PieceAt(x, y)) SpawnNewPiece(x, y, PieceType::Empty);
+    FirstFill();
+    StartRoutine(EnableGamePlay());
+}
+
+void MyGrid::OnDisable() {
+    running_ = false;
+}
+
+void MyGrid::Update() {
+    const bool held = engine().input.anyKey();
+    if (GamePlayEnable && enableHelp) {
+        if (held) {
+            freeTime = 0;
+        } else {
+            freeTime += engine().time.deltaTime;
+            if (freeTime >= 2.5f) {
+                FindBestMatch();
+                freeTime = 0;
+            }
+        }
+    }
+    // Hint animations wind down whenever input is closed, hints are off, or the player
+    // touches the board while a hint shows.
+    if (!(GamePlayEnable && enableHelp && (!held || !isHelpShowing))) StopHintsAfterTheirCycle();
+}
+
+void MyGrid::StopHintsAfterTheirCycle() {
+    for (int x = 0; x < xDim; ++x)
+        for (int y = 0; y < yDim; ++y) {
+            if (IsPieceDeleted(x, y)) continue;
+            MyGamePiece* p = PieceAt(x, y);
+            if (p && p->type != PieceType::Bubble && p->type != PieceType::Stone) p->StopAfterEnd = true;
+        }
+}
+
+}  // namespace game

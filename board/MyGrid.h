@@ -1,0 +1,241 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+#include "engine/Time.h"
+
+namespace engine {
+class AudioSource;
+class Random;
+class GameObject;
+struct AudioClip;
+struct TextAsset;
+}  // namespace engine
+
+namespace game {
+
+class BoosterManager;
+class EventManager;
+class LevelManager;
+class MyGamePiece;
+
+// The match-3 board of the "Match3" scene: the cell table, the piece templates and the flags
+// the board code shares. Cells are (x, y) with x to the right and y downward (row 0 on top,
+// new pieces enter from row -1); one world unit per cell.
+//
+// The board is created (Awake: the level line is read) before it is enabled (OnEnable: the
+// board is built); the level controller enables it. Disable it, destroy its children, load
+// another level and enable it again to rebuild.
+//
+// Choices where the rules leave room:
+//  - A predefined piece whose colour is not a valid index of the normal sprites (-1 included)
+//    gets a random colour of the level.
+//  - RandomExcept returns the excluded colour when the level has no other colour to give
+//    (a level of one colour), instead of drawing for ever. A level whose colour list is
+//    empty draws from all five colours, as a level without a colour list does.
+//  - A chosen pre-game booster is spent and applied only while its stock is above 0, so a
+//    replayed level never takes a stock below 0 nor gives a booster the player does not own.
+class MyGrid : public engine::Component {
+  public:
+    enum class PieceType {
+        Empty = 0,
+        Normal = 1,
+        Clear_Column = 2,
+        Clear_Row = 3,
+        Bomb = 4,
+        PaperPlane = 5,
+        Lighting = 6,
+        Bubble = 7,
+        Stone = 8,
+        RiceBread = 9,
+        Walnut = 10,
+        Walnut2 = 11,
+        Walnut3 = 12,
+        Khamehi = 13,
+        Firuzeh = 14,
+        Firuzeh2 = 15,
+        Firuzeh3 = 16,
+        Firuzeh4 = 17,
+        Zulbia = 18,
+        Zulbia2 = 19,
+        Cookie = 20,
+        Cookie2 = 21,
+        Cookie3 = 22,
+        Zaban = 23,
+        Gaz = 24,
+        Gaz2 = 25,
+        Gaz3 = 26,
+        Tea = 27,
+        Tea2 = 28,
+        Tea3 = 29,
+        Karehi = 30,
+        Count = 31,  // one past the last kind; also "no special piece"
+    };
+
+    struct PieceTemplate {
+        PieceType Type = PieceType::Empty;
+        engine::Ref<engine::GameObject> Template;
+    };
+
+    // An obstacle placed by the level file.
+    struct PiecePosition {
+        PieceType type = PieceType::Bubble;
+        int x = 0;
+        int y = 0;
+        bool operator==(const PiecePosition&) const = default;
+    };
+
+    // A normal piece of fixed colour placed by the level file.
+    struct NormalPiecePosition {
+        int color = 0;
+        int x = 0;
+        int y = 0;
+        bool operator==(const NormalPiecePosition&) const = default;
+    };
+
+    // The cell table, indexed [x, y]. A slot is empty when it holds no piece or its piece's
+    // object has been destroyed; reads and writes outside the board do nothing.
+    class PieceTable {
+      public:
+        void Reset(int width, int height);
+        int width() const { return width_; }
+        int height() const { return height_; }
+        bool InRange(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+        MyGamePiece* Get(int x, int y) const;
+        MyGamePiece* operator()(int x, int y) const { return Get(x, y); }
+        void Set(int x, int y, MyGamePiece* piece);
+
+      private:
+        int width_ = 0;
+        int height_ = 0;
+        std::vector<engine::Ref<MyGamePiece>> slots_;
+    };
+
+    // --- Authored (editor) fields -------------------------------------------------------
+    std::shared_ptr<const engine::TextAsset> textFile;  // the level file
+    float FillTime = 0.1f;
+    engine::Ref<engine::GameObject> BackgroundPiece;
+    std::vector<PieceTemplate> PieceTemplates;
+    engine::Ref<engine::GameObject> borderLeft, borderRight, borderTop, borderBottom;
+    engine::Ref<engine::GameObject> borderTopLeft, borderTopRight, borderBottomLeft, borderBottomRight;
+    engine::Ref<engine::GameObject> borderTopLeftOut, borderTopRightOut, borderBottomLeftOut,
+        borderBottomRightOut;
+    engine::Ref<engine::GameObject> MatchAudios;  // its children hold the match sounds
+    std::shared_ptr<const engine::AudioClip> SpecialPieceCreateAudio;
+    std::shared_ptr<const engine::AudioClip> ClearAllPieceAudio;
+    std::shared_ptr<const engine::AudioClip> impossibleMove;
+    engine::Ref<EventManager> eventManager;
+    engine::Ref<BoosterManager> boosterManager;
+    bool enableHelp = true;
+    bool enableIngameBoosters = true;
+
+    // --- From the level file ------------------------------------------------------------
+    int xDim = 0;
+    int yDim = 0;
+    std::vector<glm::vec2> DeletedPieces;  // (x, y) of each deleted cell
+    std::vector<PiecePosition> ObstaclesPieces;
+    std::vector<NormalPiecePosition> normalPieces;
+
+    // --- State --------------------------------------------------------------------------
+    PieceTable Pieces;  // new each time the board is enabled
+    std::map<PieceType, engine::Ref<engine::GameObject>> PieceTemplateDict;
+    std::vector<PieceType> SpecialTypes;
+    engine::Ref<MyGamePiece> pressedPiece, enteredPiece;
+    float freeTime = 0;
+    bool inverse = false;
+    bool BestMachIsShowing = false;
+    bool PlayerPlayed = false;
+    bool GamePlayEnable = false;
+    engine::Clock::TimePoint LastAudioTime{};
+    int CurrentAudioNumber = -1;
+    bool isAudioPlaying = false;
+    bool isHelpShowing = false;
+    bool doublePlane = false;
+    bool glove = false;
+    PieceType partnerPiece = PieceType::Normal;
+    // Pieces already targeted by paper planes, with their count.
+    std::vector<std::pair<engine::Ref<MyGamePiece>, int>> paperPlaneTargets;
+    bool isClearedByDeadLock = false;
+    engine::Ref<MyGamePiece> specialPieceToIgnore;
+    bool isFilling = false;
+    engine::Ref<MyGamePiece> doubleTouch1, doubleTouch2;
+    std::vector<engine::Ref<MyGamePiece>> completeList;
+    bool canEnableGamePlayAfterFill = true;
+    int InGameBoosterType = 0;
+    std::vector<engine::Ref<MyGamePiece>> suitablePieces;  // scratch list of the pre-game placement
+
+    // --- Model ----------------------------------------------------------------------------
+    glm::vec2 GetWorldPosition(int x, int y) const;
+    glm::vec2 GetWorldPositionForParticels(int x, int y) const;
+    bool IsPieceDeleted(int x, int y) const;
+    // Inside the board and not deleted.
+    bool IsPresent(int x, int y) const;
+    // Makes a piece of `type` in the cell and registers it there; the previous occupant of
+    // the slot is left alone. Null when the kind has no template.
+    MyGamePiece* SpawnNewPiece(int x, int y, PieceType type);
+    // A colour of the level other than `except`.
+    int RandomExcept(int except);
+    // The draw shared by the board and its pieces: a colour of `levelManager`'s list (all five
+    // without one) other than `except`.
+    static int RandomColourExcept(engine::Random& random, const LevelManager* levelManager, int except);
+
+    // --- Level file ------------------------------------------------------------------------
+    void LoadLevelProperties(int LevelNumber);
+    // Writes the current level as a line of "Data.csv" in the data directory.
+    void Export();
+    // Replaces line `line_to_edit` (0-based) of "Data.csv".
+    void lineChanger(const std::string& newText, int line_to_edit);
+    static constexpr const char* kExportFileName = "Data.csv";
+
+    // --- Setup -----------------------------------------------------------------------------
+    void SpawnBackgroundPiecesAndBorders();
+    void SpawnObstaclePieces();
+    void SpawnDefinedNormalPieces();
+    void FirstFill();
+    engine::Routine FindMatchesForFirstFill();
+    engine::Routine EnableGamePlay();
+    // With true every pointer hit area under the board is switched off; with false, on again.
+    void DeactiveAllPieces(bool enable);
+
+    // --- Input (forwarded by the pieces) ----------------------------------------------
+    void PressPiece(MyGamePiece* piece);
+    void EnterPiece(MyGamePiece* piece);
+    void ReleasePiece(MyGamePiece* piece);
+
+    // --- Hints and boosters ---------------------------------------------------------------
+    bool FindBestMatch();
+    // Places the pieces of pre-game booster 1 (a bomb, then a row piece) or 2 (a lightning).
+    void RunBooster(int type);
+
+    // The board's audio player.
+    engine::AudioSource* audioSource() const { return audio_.get(); }
+    void PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip) const;
+    LevelManager* levelManager() const { return levelManager_.get(); }
+    bool IsSpecial(PieceType type) const;
+
+    // Between OnEnable and OnDisable: the board is built and playing.
+    bool IsRunning() const { return running_; }
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+
+  private:
+    MyGamePiece* PieceAt(int x, int y) const { return Pieces.Get(x, y); }
+    void StopHintsAfterTheirCycle();
+    void SpawnBorder(const engine::Ref<engine::GameObject>& tmpl, int x, int y);
+
+    engine::Ref<LevelManager> levelManager_;
+    engine::Ref<engine::AudioSource> audio_;
+    bool running_ = false;
+};
+
+}  // namespace game

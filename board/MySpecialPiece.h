@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "board/MyGamePiece.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class GameObject;
+struct AudioClip;
+}  // namespace engine
+
+namespace game {
+
+// The component of special pieces (row and column clearers, bomb, paper plane, lightning).
+//
+// Clear(true) takes the piece off the board at once, without animation. Its placeholder is
+// put in the cell only while the piece still stands in that cell and the board is running:
+// ClearPieceOnDestroy calls Clear(true) again when the object goes, and a cell must not get
+// a second placeholder, nor a board being torn down (or a scene being unloaded) a new piece.
+class MySpecialPiece : public MyGamePiece {
+  public:
+    enum class SpecialPiecesTypes {
+        RowCleaner = 0,
+        ColumnCleaner = 1,
+        PaperPlane = 2,
+        Bomb = 3,
+        Lighting = 4
+    };
+
+    SpecialPiecesTypes SpecialType = SpecialPiecesTypes::RowCleaner;
+    std::shared_ptr<const engine::AudioClip> DestroyAudio;
+    engine::Ref<engine::GameObject> Explosion;  // may be absent
+    bool selected = false;                      // the chain has set this piece off
+
+    void Clear(bool isNessesory) override;
+    // Plays DestroyAudio once through the piece's own audio player (for its animations).
+    void playDestroyAudio();
+};
+
+}  // namespace game

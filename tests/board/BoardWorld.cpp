@@ -1,0 +1,79 @@
+#include "tests/board/BoardWorld.h"
+
+#include <algorithm>
+
+#include "app/Match3Scene.h"
+#include "engine/Files.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "shell/PrefKeys.h"
+
+namespace board_test {
+
+BoardWorld::BoardWorld(Options options) {
+    engine::Engine::Settings s = testing_support::Quiet(options.seed);
+    s.contentDir = QANDAN_SOURCE_CONTENT_DIR;
+    s.dataDir = data_.path();
+    engine_ = std::make_unique<engine::Engine>(s);
+    engine_->prefs.SetInt(game::PrefKeys::FinalLevel, options.level);
+    if (options.beforeLoad) options.beforeLoad(*engine_);
+    std::string levels = options.levels;
+    auto author = options.author;
+    engine_->RegisterScene(app::Match3Scene::kName, [levels, author](engine::Scene& scene) {
+        app::Match3Scene::Build(scene);
+        auto* grid = scene.Find("Board", true)->GetComponent<game::MyGrid>();
+        if (!levels.empty()) {
+            auto asset = std::make_shared<engine::TextAsset>();
+            asset->name = "fixture";
+            asset->text = levels;
+            grid->textFile = asset;
+        }
+        if (author) author(*grid);
+    });
+    engine_->LoadSceneNow(app::Match3Scene::kName);
+}
+
+game::MyGrid& BoardWorld::grid() {
+    return *engine_->Find("Board")->GetComponent<game::MyGrid>();
+}
+game::LevelManager& BoardWorld::level() {
+    return *engine_->Find("Board")->GetComponent<game::LevelManager>();
+}
+
+void BoardWorld::Run(double seconds, double dt) {
+    const double until = engine_->time.time + seconds - 1e-9;
+    while (engine_->time.time < until) engine_->Frame(dt);
+}
+
+std::vector<std::string> BoardWorld::Problems() const {
+    std::vector<std::string> out;
+    for (const auto& l : engine_->log.Recent())
+        if (l.kind != engine::Log::Kind::Log) out.push_back(l.message + " " + l.stack);
+    return out;
+}
+
+std::vector<std::string> BoardWorld::ChildNames(const std::string& prefix) {
+    std::vector<std::string> out;
+    engine::GameObject& board = grid().gameObject();
+    for (int i = 0; i < board.childCount(); ++i) {
+        engine::GameObject* c = board.GetChild(i);
+        if (!c->IsDestroyRequested() && c->name.rfind(prefix, 0) == 0) out.push_back(c->name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string BoardWorld::Colours() {
+    std::string s;
+    game::MyGrid& g = grid();
+    for (int y = 0; y < g.yDim; ++y) {
+        for (int x = 0; x < g.xDim; ++x) {
+            game::MyGamePiece* p = g.Pieces(x, y);
+            s += p && p->type == game::MyGrid::PieceType::Normal ? static_cast<char>('0' + p->color) : '.';
+        }
+        s += '\n';
+    }
+    return s;
+}
+
+}  // namespace board_test
