@@ -1,6 +1,7 @@
 #include "board/LevelFile.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 #include "board/PieceTypeNames.h"
@@ -10,6 +11,7 @@ namespace game {
 namespace {
 
 using Fields = std::vector<std::string_view>;
+constexpr int kFloatExact = 1 << 24;
 
 // Reads the fields of one line and reports where a read stops.
 class LineReader {
@@ -40,6 +42,16 @@ class LineReader {
         auto v = Int(index, what);
         if (v && *v < 0) {
             Report(index, what, "a count cannot be negative");
+            return std::nullopt;
+        }
+        return v;
+    }
+
+    // Deleted cells are kept as floats, which hold whole numbers exactly only up to 2^24.
+    std::optional<int> Coordinate(std::size_t index, const std::string& what) {
+        auto v = Int(index, what);
+        if (v && (*v > kFloatExact || *v < -kFloatExact)) {
+            Report(index, what, "lies too far off the board to be kept");
             return std::nullopt;
         }
         return v;
@@ -107,9 +119,9 @@ LineEnd ApplyLine(const Fields& f, int level, LevelProperties& into, std::vector
     if (!d) return stop;
     const std::size_t deleted = static_cast<std::size_t>(*d);
     for (std::size_t i = 0; i < deleted; ++i) {
-        auto x = r.Int(11 + 2 * i, Nth("deleted cell x", i));
+        auto x = r.Coordinate(11 + 2 * i, Nth("deleted cell x", i));
         if (!x) return stop;
-        auto y = r.Int(12 + 2 * i, Nth("deleted cell y", i));
+        auto y = r.Coordinate(12 + 2 * i, Nth("deleted cell y", i));
         if (!y) return stop;
         into.DeletedPieces.emplace_back(static_cast<float>(*x), static_cast<float>(*y));
     }
@@ -292,6 +304,10 @@ std::optional<int> LevelFile::ParseInt(std::string_view field) {
 }
 
 std::string LevelFile::FormatFloat(float value) {
+    // Whole values in plain digits: the shortest form would write 2e+09, which no reader
+    // takes for a number.
+    if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15f)
+        return std::to_string(static_cast<long long>(value));
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     if (ec != std::errc()) return "0";

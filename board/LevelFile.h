@@ -20,8 +20,9 @@ namespace game {
 //
 // Reading a bad line: a field that is not a decimal integer (ASCII digits, an optional
 // leading '-'), or a line shorter than its counts require, stops the reading at that field;
-// what was read before it stays. So do a negative count and a board side outside 0 to
-// kMaxBoardSide, which no board can be built from. Each such stop, an obstacle name that
+// what was read before it stays. So do a negative count, a board side outside 0 to
+// kMaxBoardSide, which no board can be built from, and a deleted cell beyond +-2^24, which
+// the float it is kept in cannot hold exactly. Each such stop, an obstacle name that
 // matches no kind (it becomes a Bubble) and a colour outside 0 to 4 leave a problem line
 // naming the level and the field.
 class LevelFile {
@@ -47,8 +48,8 @@ class LevelFile {
     static std::vector<std::string_view> SplitFields(std::string_view line);
     // A decimal integer that fits an int: ASCII digits with an optional leading '-'.
     static std::optional<int> ParseInt(std::string_view field);
-    // A float as the level file writes it: "3" for a whole value, the shortest exact text
-    // otherwise.
+    // A float as the level file writes it: plain digits for a whole value ("3", never "2e+09"),
+    // the shortest exact text otherwise.
     static std::string FormatFloat(float value);
 };
 

@@ -191,6 +191,8 @@ TEST(LevelFile, ABadFieldStopsTheReadingThereAndIsReported) {
          10, 3, 0},
         {"a count too large to be true", "8,20,False,0,10,0,0,5,5,2147483647,0,0", "level 8, field 12", 20,
          10, 5, 0},
+        {"a deleted cell a float cannot hold", "8,20,False,0,10,0,0,5,5,1,0,20000000,1",
+         "level 8, field 11 (deleted cell x 1)", 20, 10, 5, 0},
         {"a number past the range of int", "8,20,False,0,99999999999,0,0,5,5,0,0,0", "level 8, field 4", 20,
          2, 3, 0},
     };
@@ -265,6 +267,7 @@ TEST(LevelFile, Numbers) {
     EXPECT_EQ(LevelFile::FormatFloat(3.0f), "3");
     EXPECT_EQ(LevelFile::FormatFloat(-1.0f), "-1");
     EXPECT_EQ(LevelFile::FormatFloat(2.5f), "2.5");
+    EXPECT_EQ(LevelFile::FormatFloat(2e9f), "2000000000");
 }
 
 TEST(LevelFile, Lines) {
