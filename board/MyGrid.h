@@ -187,8 +187,13 @@ class MyGrid : public engine::Component {
     static int RandomColourExcept(engine::Random& random, const LevelManager* levelManager, int except);
 
     // --- Level file ------------------------------------------------------------------------
+    // Reads the level's line of `textFile` into the board and its level controller (see
+    // LevelFile); a bad line is read as far as it goes, with a warning in the log naming the
+    // level and the field.
     void LoadLevelProperties(int LevelNumber);
-    // Writes the current level as a line of "Data.csv" in the data directory.
+    // Writes the current level as a line of "Data.csv" in the data directory: it replaces the
+    // last line of the level there, or is appended (after a line end, should the file's last
+    // line lack one). A file that cannot be read is left alone.
     void Export();
     // Replaces line `line_to_edit` (0-based) of "Data.csv".
     void lineChanger(const std::string& newText, int line_to_edit);
@@ -204,12 +209,13 @@ class MyGrid : public engine::Component {
     // With true every pointer hit area under the board is switched off; with false, on again.
     void DeactiveAllPieces(bool enable);
 
-    // --- Input (forwarded by the pieces) ----------------------------------------------
+    // --- Input (forwarded by the pieces; the swap and the double touch are not built yet) ----
     void PressPiece(MyGamePiece* piece);
     void EnterPiece(MyGamePiece* piece);
     void ReleasePiece(MyGamePiece* piece);
 
     // --- Hints and boosters ---------------------------------------------------------------
+    // The idle timer's hint search; not built yet: it shows nothing and starts no reshuffle.
     bool FindBestMatch();
     // Places the pieces of pre-game booster 1 (a bomb, then a row piece) or 2 (a lightning).
     void RunBooster(int type);
