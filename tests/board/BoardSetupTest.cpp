@@ -165,6 +165,7 @@ TEST(BoardSetup, TheFirstFillRecoloursThePieceThatEndsALineOfThreeOrASquare) {
         {"four in a row whose fourth also ends a column", {"1230", "3410", "0000"}, {{2, 2}, {3, 2}}},
         {"a 2 x 2 square: its lower right piece", {"0012", "0034", "1243"}, {{1, 1}}},
         {"an L of three is left alone", {"0123", "0041", "1342"}, {}},
+        {"three around a corner, without the fourth of a square", {"1034", "0021", "3412"}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
