@@ -1,0 +1,14 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+
+namespace game {
+
+// Hides its object when an animation event or a control calls Disactive.
+class DisactiveObject : public engine::Component {
+public:
+    void Disactive() { gameObject().SetActive(false); }
+};
+
+}  // namespace game

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "shell/PrefKeys.h"
+
+namespace game {
+
+// Development aid: each time it is enabled, makes `level` the next level to play.
+class SetPreferences : public engine::Component {
+public:
+    int level = 8;
+    void OnEnable() override { engine().prefs.SetInt(PrefKeys::FinalLevel, level); }
+};
+
+}  // namespace game
