@@ -129,6 +129,10 @@ void Engine::LoadScene(int buildIndex) {
 
 void Engine::LoadSceneNow(std::string_view name) {
     LoadScene(name);
+    SwitchToPendingScene();
+}
+
+void Engine::SwitchToPendingScene() {
     if (pendingLoad_ < 0) return;
     int index = std::exchange(pendingLoad_, -1);
     Unload(active_);
@@ -519,14 +523,7 @@ void Engine::RunFrame(double realDt, bool capDelta) {
     }
     scheduler_->RunEndOfFrame();
     DestroyPending();
-    if (pendingLoad_ >= 0) {
-        int index = std::exchange(pendingLoad_, -1);
-        Unload(active_);
-        graveyard_.clear();
-        active_ = BuildScene(static_cast<std::size_t>(index));
-        Activate(*active_);
-        lastLoadFrame_ = static_cast<int>(time.frameCount);
-    }
+    SwitchToPendingScene();
     scheduler_->Compact();
     prefs.Commit();
     inFrame_ = false;

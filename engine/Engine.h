@@ -152,6 +152,7 @@ private:
     friend class Component;
 
     void RunFrame(double realDt, bool capDelta);
+    void SwitchToPendingScene();
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
     Scene& InstantiateTarget(GameObject* parent);
