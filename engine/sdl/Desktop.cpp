@@ -98,6 +98,7 @@ int Desktop::Run(Engine& engine) {
     if (!text.OpenSystemFonts()) engine.log.Error("No font for text labels: " + text.Error());
     SceneRenderer::Settings drawing;
     drawing.spritesDir = engine.contentDir() / "sprites";
+    drawing.effectsDir = engine.contentDir() / "effects";
     SceneRenderer scene(r, drawing, &text);
     AudioDevice audio;
     if (!audio.Open()) engine.log.Warning("No audio device; the game runs silent: " + audio.Error());

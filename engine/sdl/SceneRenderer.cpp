@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <tuple>
 #include <unordered_map>
 
@@ -15,6 +17,8 @@
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
+#include "engine/ParticleEffect.h"
+#include "engine/Random.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/sdl/TextRenderer.h"
@@ -84,6 +88,75 @@ struct SceneRenderer::Impl {
     std::map<TextKey, TextEntry> texts;
     std::vector<std::string> missing;
     std::int64_t frame = 0;
+    std::unordered_map<std::string, ParticleLook> looks;
+
+    const ParticleLook& Look(const std::string& effect) {
+        auto it = looks.find(effect);
+        if (it != looks.end()) return it->second;
+        ParticleLook look;
+        std::ifstream in(settings.effectsDir / (effect + ".json"));
+        nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+        if (j.is_object()) {
+            auto num = [&j](const char* k, float d) { return j.contains(k) && j[k].is_number() ? j[k].get<float>() : d; };
+            auto range = [&j](const char* k, float& lo, float& hi) {
+                if (!j.contains(k)) return;
+                if (j[k].is_number()) lo = hi = j[k].get<float>();
+                if (j[k].is_array() && j[k].size() == 2 && j[k][0].is_number() && j[k][1].is_number()) {
+                    lo = j[k][0].get<float>();
+                    hi = j[k][1].get<float>();
+                }
+            };
+            if (j.contains("sprite") && j["sprite"].is_string()) look.sprite = j["sprite"].get<std::string>();
+            look.count = std::clamp(static_cast<int>(num("count", 12)), 0, 200);
+            look.lifetime = std::max(0.01f, num("lifetime", 0.6f));
+            range("speed", look.speedMin, look.speedMax);
+            range("size", look.sizeMin, look.sizeMax);
+            look.gravity = num("gravity", -9);
+            look.endSize = num("endSize", 0.05f);
+            look.spin = num("spin", 0);
+            if (j.contains("colors") && j["colors"].is_array()) {
+                look.colors.clear();
+                for (const auto& c : j["colors"])
+                    if (c.is_string())
+                        if (auto col = Color::FromHex(c.get<std::string>()))
+                            look.colors.push_back((std::uint32_t{Channel(col->r)} << 24) | (std::uint32_t{Channel(col->g)} << 16) |
+                                                  (std::uint32_t{Channel(col->b)} << 8) | std::uint32_t{Channel(col->a)});
+                if (look.colors.empty()) look.colors.push_back(0xFFFFFFFFu);
+            }
+        }
+        return looks.emplace(effect, look).first->second;
+    }
+
+    void DrawParticles(Engine& e, const Camera& cam, float pxPerWorld) {
+        for (ParticleEffect* fx : e.FindObjectsOfType<ParticleEffect>()) {
+            if (!fx->isPlaying() || fx->effect.empty()) continue;
+            const ParticleLook& look = Look(fx->effect);
+            if (!Info(look.sprite).ok) continue;
+            float t = fx->time();
+            if (t > look.lifetime && !fx->loop) continue;
+            float age = fx->loop ? std::fmod(t, look.lifetime) : t;
+            float life = age / look.lifetime;
+            glm::vec3 origin = fx->transform().position();
+            // The same seed every frame: each particle keeps its own direction and speed.
+            Random r(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(fx) >> 4));
+            for (int i = 0; i < look.count; ++i) {
+                float angle = r.Range(0.0f, 6.2831853f);
+                float speed = r.Range(look.speedMin, look.speedMax);
+                float size = r.Range(look.sizeMin, look.sizeMax);
+                std::uint32_t rgba = look.colors[static_cast<std::size_t>(r.Range(0, static_cast<int>(look.colors.size())))];
+                float spin = look.spin * r.Range(-1.0f, 1.0f);
+                glm::vec3 p = origin + glm::vec3(std::cos(angle), std::sin(angle), 0) * speed * age +
+                              glm::vec3(0, 0.5f * look.gravity * age * age, 0);
+                float s = size + (look.endSize - size) * life;
+                Color c{static_cast<float>((rgba >> 24) & 255) / 255.0f, static_cast<float>((rgba >> 16) & 255) / 255.0f,
+                        static_cast<float>((rgba >> 8) & 255) / 255.0f,
+                        static_cast<float>(rgba & 255) / 255.0f * (1.0f - life)};
+                glm::vec3 sp = cam.WorldToScreenPoint(p);
+                DrawSprite(look.sprite, sp.x, static_cast<float>(e.screen.height) - sp.y, s * pxPerWorld, s * pxPerWorld,
+                           spin * age, c, false, false);
+            }
+        }
+    }
 
     ~Impl() {
         for (auto& [k, t] : textures)
@@ -177,6 +250,7 @@ struct SceneRenderer::Impl {
             DrawSprite(name, screen.x, static_cast<float>(e.screen.height) - screen.y, w, h, degrees, c,
                        sr->flipX != (scale.x < 0), sr->flipY != (scale.y < 0));
         }
+        DrawParticles(e, *cam, pxPerWorld);
     }
 
     void DrawImage(Engine& e, const engine::Image& img, const Pose& pose) {
@@ -313,7 +387,7 @@ struct SceneRenderer::Impl {
 };
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Settings settings, TextRenderer* text)
-    : impl_(std::make_unique<Impl>(Impl{renderer, std::move(settings), text, {}, {}, {}, {}, 0})) {}
+    : impl_(std::make_unique<Impl>(Impl{renderer, std::move(settings), text, {}, {}, {}, {}, 0, {}})) {}
 
 SceneRenderer::~SceneRenderer() = default;
 

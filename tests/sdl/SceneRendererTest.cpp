@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,7 @@
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"
+#include "engine/ParticleEffect.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/sdl/SceneRenderer.h"
@@ -38,6 +40,7 @@ protected:
         ASSERT_NE(renderer, nullptr) << SDL_GetError();
         SceneRenderer::Settings s;
         s.spritesDir = dir.path();
+        s.effectsDir = dir.path();
         scene = std::make_unique<SceneRenderer>(renderer, s, &text);
     }
     void TearDown() override {
@@ -142,6 +145,35 @@ TEST_F(SceneRendererTest, CanvasImagesAndLabelsDrawOverTheWorld) {
     for (int y = 60; y < 100; ++y)
         for (int x = 0; x < 200; ++x) ink += At(x, y).r > 128 ? 1 : 0;
     EXPECT_GT(ink, 20);  // the label sits 600 canvas units above the middle: 125 px up
+}
+
+TEST_F(SceneRendererTest, AParticleBurstSpreadsFromItsObjectAndIsGoneAfterItsLife) {
+    std::ofstream(dir.path() / "burst.json")
+        << R"({"sprite": "red", "count": 30, "lifetime": 0.5, "speed": [2, 2], "gravity": 0, "size": 0.3,
+              "endSize": 0.3, "colors": ["#FFFFFFFF"]})";
+    auto e = Make([](Scene& s) {
+        auto& fx = s.Create("Burst");
+        auto& p = fx.AddComponent<ParticleEffect>();
+        p.effect = "burst";
+        p.duration = 0.5f;
+    });
+    auto inkAt = [this](int radiusPx) {
+        // Red ink on the ring of this radius around the middle of the screen.
+        int ink = 0;
+        for (int a = 0; a < 360; a += 3) {
+            int x = 100 + static_cast<int>(radiusPx * std::cos(a * 3.14159f / 180));
+            int y = 200 + static_cast<int>(radiusPx * std::sin(a * 3.14159f / 180));
+            ink += At(x, y).r > 60 ? 1 : 0;
+        }
+        return ink;
+    };
+    e->RunFor(0.25, 0.05);  // 2 units a second for a quarter second: half a unit out, 20 px
+    Draw(*e);
+    EXPECT_GT(inkAt(20), 10);
+    EXPECT_EQ(inkAt(60), 0);
+    e->RunFor(0.4, 0.05);
+    Draw(*e);
+    EXPECT_EQ(inkAt(20) + inkAt(40), 0);
 }
 
 }  // namespace
