@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "app/MainPageScene.h"
 #include "app/Match3Scene.h"
 #include "engine/Engine.h"
 
@@ -104,8 +105,10 @@ std::filesystem::path DefaultContentDir(const std::filesystem::path& programPath
 
 std::string RegisterScenes(engine::Engine& engine) {
     // The intro, main page and level scenes are assembled here from content as they land;
-    // until the intro exists the game starts on a level.
+    // until the intro exists the game starts on a level, and the main page is a stand-in that
+    // goes back to it.
     Match3Scene::Register(engine);
+    MainPageScene::Register(engine);
     return Match3Scene::kName;
 }
 
