@@ -20,6 +20,7 @@ std::string Usage() {
            "  --headless        run without a window (with --frames)\n"
            "  --screenshot PNG  write the last frame to a PNG file\n"
            "  --seed N          seed of the game's randomness\n"
+           "  --report-startup  print the time to the first frame and the resident memory\n"
            "  --version         print the version and exit\n"
            "  --help            print this and exit\n";
 }
@@ -73,6 +74,8 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
         } else if (a == "--seed") {
             if (!number(0, 4294967295LL, n)) return {std::nullopt, 2};
             o.seed = static_cast<std::uint32_t>(n);
+        } else if (a == "--report-startup") {
+            o.reportStartup = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else {

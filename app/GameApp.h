@@ -19,6 +19,7 @@ struct Options {
     int frames = -1;                   // stop after this many frames; -1 plays on
     bool headless = false;             // no window: run the frames on the engine alone
     std::filesystem::path screenshot;  // PNG of the last frame
+    bool reportStartup = false;        // print the time to the first frame and the memory
     std::uint32_t seed = 0;            // 0: seeded from the clock
 };
 

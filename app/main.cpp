@@ -6,6 +6,7 @@
 #include "engine/sdl/Desktop.h"
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
     app::ParseResult parsed = app::ParseArgs(args, std::cout, std::cerr);
     if (!parsed.options) return parsed.exitCode;
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
     engine::sdl::Desktop::Options window;
     window.maxFrames = options.frames;
     window.screenshot = options.screenshot;
+    window.reportStartup = options.reportStartup;
+    window.started = started;
     if (!desktop.Open(window)) {
         std::cerr << "qandan: cannot open a window: " << desktop.Error() << "\n"
                   << "(run it under xvfb-run, or use --headless --frames N)\n";

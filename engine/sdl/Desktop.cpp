@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <thread>
 
@@ -215,6 +216,17 @@ int Desktop::Run(Engine& engine) {
         engine.Frame(dt);
         audio.Pump(engine);
         ++frames;
+        if (frames == 1 && impl_->options.reportStartup) {
+            double ms = std::chrono::duration<double, std::milli>(clock::now() - impl_->options.started).count();
+            long rssKb = 0;
+            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                long pages = 0, resident = 0;
+                if (std::fscanf(f, "%ld %ld", &pages, &resident) == 2) rssKb = resident * 4;
+                std::fclose(f);
+            }
+            std::printf("first frame after %.1f ms, resident %.1f MB\n", ms, static_cast<double>(rssKb) / 1024.0);
+            std::fflush(stdout);
+        }
         if (impl_->options.maxFrames >= 0 && frames >= impl_->options.maxFrames) break;
 
         // Pace to the target frame rate (120 unless the game set another).

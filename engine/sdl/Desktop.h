@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@ public:
         int height = 960;
         int maxFrames = -1;  // stop after this many frames (smoke tests); -1 runs on
         std::filesystem::path screenshot;  // written after the last frame when set
+        // Prints the time from `started` to the first presented frame, and the resident memory.
+        bool reportStartup = false;
+        std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     };
 
     Desktop();
