@@ -60,6 +60,7 @@ void Match3Scene::Build(engine::Scene& scene) {
     auto& level = board.AddComponent<game::LevelManager>();
     content.Author(grid, level);
     grid.MatchAudios = &matchAudios;
+    level.MatchAudios = &matchAudios;
     grid.eventManager = &events;
     grid.boosterManager = &boosters;
 }

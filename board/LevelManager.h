@@ -1,8 +1,16 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Ref.h"
+#include "engine/Routine.h"
+
+namespace engine {
+class GameObject;
+class Text;
+}  // namespace engine
 
 namespace game {
 
@@ -48,6 +56,30 @@ class LevelManager : public engine::Component {
     int difficulty = 0;
     std::vector<int> availableNormalPieces{0, 1, 2, 3, 4};
     bool lose = false;  // out of moves with the goals not met
+
+    int CurrentMoveNumber = 0;  // moves left
+    int Goal1NumberTotal = 0;
+    int Goal2NumberTotal = 0;
+    bool IsGoal1Complete = false;
+    bool IsGoal2Complete = false;
+
+    // Editor: displays, goal icons (each with a child "Tick") and the match sounds' parent.
+    engine::Ref<engine::Text> MoveCounter, Goal1Counter, Goal2Counter;
+    engine::Ref<engine::GameObject> Goal1Sprite, Goal2Sprite;
+    engine::Ref<engine::GameObject> MatchAudios;
+    std::vector<std::string> GoalsTypes;  // editor: the icon sprite of each goal kind, by Types value
+
+    // Charges one move; the last one starts the out-of-moves check.
+    void DecreaseMoveNumber();
+    // Goal `GoalNumber` (1 or 2) has been reached; when every goal of the level is, input
+    // closes. The win's reward and window come with the level session.
+    void GoalIsComplete(int GoalNumber);
+    // Out of moves: 0.5 s later, unless every goal is complete by then, the level is lost
+    // (input stays closed after fills). The out-of-moves window comes with the level session.
+    engine::Routine LoseAfterDelay();
+    // The match sounds are switched on 3 s into the level.
+    engine::Routine EnableAudios();
+    bool AllGoalsComplete() const { return IsGoal1Complete && (!TwoGoals || IsGoal2Complete); }
 
     // Reads the level's line into the board and this controller.
     void LoadLevelProperties(int LevelNumber);

@@ -23,6 +23,10 @@ void MyGamePiece::Start() {
     if (MyGrid* g = grid.get()) levelManager = g->GetComponent<LevelManager>();
 }
 
+void MyGamePiece::OnDestroy() {
+    if (MyGrid* g = grid.get()) g->CountDestroyedPiece(*this);
+}
+
 // --- Pointer ---------------------------------------------------------------------------------
 
 void MyGamePiece::OnPointerUp() {
@@ -44,6 +48,7 @@ void MyGamePiece::OnPointerEnter() {
 
 void MyGamePiece::SubmitProperties(int _x, int _y, MyGrid* _grid, MyGrid::PieceType _type) {
     grid = _grid;
+    if (_grid) boardBuild = _grid->build();
     x = _x;
     y = _y;
     type = _type;

@@ -91,6 +91,10 @@ class MyGamePiece : public engine::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
+    // Goal counting: a piece counts when its object goes.
+    void OnDestroy() override;
+
+    int boardBuild = -1;  // the board build that made the piece
 
   private:
     void ShowSprite(const std::string& sprite) const;

@@ -128,6 +128,7 @@ void MyGrid::Awake() {
 
 void MyGrid::OnEnable() {
     running_ = true;
+    ++build_;
     SpawnBackgroundPiecesAndBorders();
     Pieces.Reset(xDim, yDim);
     PieceTemplateDict.clear();

@@ -133,6 +133,7 @@ class MyGrid : public engine::Component {
     std::shared_ptr<const engine::AudioClip> impossibleMove;
     engine::Ref<EventManager> eventManager;
     engine::Ref<BoosterManager> boosterManager;
+    engine::Ref<engine::GameObject> BlackPageForBoosters;  // overlay while a booster is armed
     bool enableHelp = true;
     bool enableIngameBoosters = true;
 
@@ -209,14 +210,71 @@ class MyGrid : public engine::Component {
     // With true every pointer hit area under the board is switched off; with false, on again.
     void DeactiveAllPieces(bool enable);
 
-    // --- Input (forwarded by the pieces; the swap and the double touch are not built yet) ----
+    // --- Input and swapping ---------------------------------------------------------------
     void PressPiece(MyGamePiece* piece);
     void EnterPiece(MyGamePiece* piece);
+    // A release over the pressed piece, or the pointer entering a piece while one is pressed:
+    // a touch without dragging counts toward the double touch, a drag onto a neighbour swaps.
     void ReleasePiece(MyGamePiece* piece);
+    // Orthogonal neighbours only.
+    static bool IsAdjacent(const MyGamePiece* Piece1, const MyGamePiece* Piece2);
+    // Piece1 is the pressed piece, Piece2 the neighbour it is dragged onto.
+    void SwapPieces(MyGamePiece* Piece1, MyGamePiece* Piece2);
+    engine::Routine BackToFirstPlace(engine::Ref<MyGamePiece> Piece1, engine::Ref<MyGamePiece> Piece2);
+
+    // --- Matching --------------------------------------------------------------------------
+    // The match `piece`'s colour would form standing in (newX, newY); empty when none. The
+    // first element is the piece now standing in (newX, newY). Runs stop at the piece's own
+    // column and row, so it is never counted in its old place.
+    std::vector<MyGamePiece*> GetMatch(const MyGamePiece* piece, int newX, int newY) const;
+    // Clears every match on the board in one pass; true when one was cleared.
+    bool ClearAllValidMatches(bool ignore);
+    engine::Routine PlayAudio();
+
+    // --- Filling ---------------------------------------------------------------------------
+    engine::Routine Fill();
+    // One step of the fill; true when anything moved or was made.
+    bool FillStep();
+    void FillNow();
+    // Starts the fill routine (it ends at once while another fill runs).
+    void StartFill();
+
+    // --- Obstacles and goals ---------------------------------------------------------------
+    // One hit to every piece hit by matches next to a cell of completeList, then empties it.
+    void ClearAroundPieces();
+    // Goal counting for a piece whose object is being destroyed.
+    void CountDestroyedPiece(MyGamePiece& piece);
+
+    // --- Special pieces --------------------------------------------------------------------
+    engine::Routine ClearRow(int Row);
+    engine::Routine ClearColumn(int Column);
+    engine::Routine Bomb(int x, int y);
+    engine::Routine ClearColor(int color);
+    engine::Routine ClearColorWithSpecial(PieceType type);
+    engine::Routine DoOperations();
+    void ClearAllPieces();
+    engine::Routine PaperPlane(int x, int y);
+    MyGamePiece* SelectTargetForPaperPlane(int x, int y);
+    void ClearPaperplaneTarget(int x, int y, engine::Ref<MyGamePiece> originalTarget);
+    // The outcome of swapping two special pieces; `first` was dragged and stands in the
+    // destination cell D, `second` in the origin cell.
+    void CombineSpecialPieces(MyGamePiece* first, MyGamePiece* second);
+    // The hit an effect gives the piece in a cell.
+    void HitByEffect(int x, int y);
+    // Stage rule: one stage off, or cleared at its last.
+    static void HitStage(MyGamePiece& piece);
+
+    std::vector<engine::Ref<MyGamePiece>> specialPieces;  // hit by effects, waiting to go off
+    int b = 0;  // alternates row and column pieces of the lightning combination
+    engine::Ref<MyGamePiece> target;  // the paper plane's target chosen last
+    // Seconds a plane takes from its launch to its arrival, take-off included.
+    float paperPlaneFlightTime = 1.7f;
 
     // --- Hints and boosters ---------------------------------------------------------------
     // The idle timer's hint search; not built yet: it shows nothing and starts no reshuffle.
     bool FindBestMatch();
+    // Whether the piece in (x, y), swapped with one of its four neighbours, would match.
+    bool CheckAvailableMatch(int x, int y);
     // Places the pieces of pre-game booster 1 (a bomb, then a row piece) or 2 (a lightning).
     void RunBooster(int type);
 
@@ -228,6 +286,8 @@ class MyGrid : public engine::Component {
 
     // Between OnEnable and OnDisable: the board is built and playing.
     bool IsRunning() const { return running_; }
+    // Counts the builds of the board, so pieces of an earlier build are told apart.
+    int build() const { return build_; }
 
     void Awake() override;
     void OnEnable() override;
@@ -238,10 +298,19 @@ class MyGrid : public engine::Component {
     MyGamePiece* PieceAt(int x, int y) const { return Pieces.Get(x, y); }
     void StopHintsAfterTheirCycle();
     void SpawnBorder(const engine::Ref<engine::GameObject>& tmpl, int x, int y);
+    // Swaps the two pieces in the table and slides each into the other's cell.
+    void Exchange(MyGamePiece* a, MyGamePiece* b);
+    // Destroys the placeholder in the cell (if any) and puts `piece` in its slot.
+    void TakeSlot(int x, int y, MyGamePiece* piece);
+    bool IsFalling(const MyGamePiece* p) const;
+    static bool IsPlaceholder(const MyGamePiece* p);
+    // The explosion and sound of a special kind's template, at cell (x, y).
+    void ShowEffectOf(PieceType kind, int x, int y);
 
     engine::Ref<LevelManager> levelManager_;
     engine::Ref<engine::AudioSource> audio_;
     bool running_ = false;
+    int build_ = 0;
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "board/MySpecialPiece.h"
 
+#include "board/LevelManager.h"
 #include "engine/AudioSource.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -13,6 +14,48 @@ void MySpecialPiece::Clear(bool isNessesory) {
     const bool boardRuns = g && g->IsRunning() && !g->gameObject().IsDestroyRequested();
     engine().Destroy(gameObject());
     if (ownsCell && boardRuns) g->SpawnNewPiece(x, y, MyGrid::PieceType::Empty);
+}
+
+void MySpecialPiece::DoOperation() {
+    MyGrid* g = grid.get();
+    if (!g) return;
+    if (engine::GameObject* e = Explosion.get())
+        engine().Instantiate(*e, glm::vec3(g->GetWorldPositionForParticels(x, y), 0.0f), glm::quat(1, 0, 0, 0),
+                             &g->gameObject());
+    g->PlayOnce(DestroyAudio);
+    switch (SpecialType) {
+        case SpecialPiecesTypes::RowCleaner:
+            g->StartRoutine(g->ClearRow(y));
+            break;
+        case SpecialPiecesTypes::ColumnCleaner:
+            g->StartRoutine(g->ClearColumn(x));
+            break;
+        case SpecialPiecesTypes::PaperPlane:
+            g->StartRoutine(g->PaperPlane(x, y));
+            break;
+        case SpecialPiecesTypes::Bomb:
+            g->StartRoutine(g->Bomb(x, y));
+            break;
+        case SpecialPiecesTypes::Lighting: {
+            const LevelManager* lm = g->levelManager();
+            static const std::vector<int> kAll{0, 1, 2, 3, 4};
+            const std::vector<int>& colours =
+                lm && !lm->availableNormalPieces.empty() ? lm->availableNormalPieces : kAll;
+            const int colour =
+                colours[static_cast<std::size_t>(engine().random.Range(0, static_cast<int>(colours.size())))];
+            g->StartRoutine(g->ClearColor(colour));
+            break;
+        }
+    }
+    if (SpecialType != SpecialPiecesTypes::PaperPlane) {
+        Clear(true);
+        return;
+    }
+    if (g->doublePlane &&
+        (g->partnerPiece == MyGrid::PieceType::Empty || g->partnerPiece == MyGrid::PieceType::Normal)) {
+        g->partnerPiece = MyGrid::PieceType::Normal;
+        g->StartRoutine(g->PaperPlane(x, y));
+    }
 }
 
 void MySpecialPiece::playDestroyAudio() {

@@ -33,6 +33,9 @@ class MySpecialPiece : public MyGamePiece {
     engine::Ref<engine::GameObject> Explosion;  // may be absent
     bool selected = false;                      // the chain has set this piece off
 
+    // Sets the piece off in its cell: its explosion and sound, then its effect; every kind but
+    // the paper plane leaves the board at once.
+    void DoOperation();
     void Clear(bool isNessesory) override;
     // Plays DestroyAudio once through the piece's own audio player (for its animations).
     void playDestroyAudio();

@@ -363,12 +363,17 @@ TEST(BoardSetup, PiecesForwardThePointerAndDeactiveAllPiecesSwitchesThemOff) {
     };
     e.input.PressPointer(screen(2, 2));
     e.Frame(1.0 / 60);
-    EXPECT_EQ(w.grid().pressedPiece.get(), w.At(2, 2));
+    game::MyGamePiece* dragged = w.At(2, 2);
+    EXPECT_EQ(w.grid().pressedPiece.get(), dragged);
+    // Entering the neighbour with the pointer down swaps the two at once.
     e.input.MovePointer(screen(3, 2));
     e.Frame(1.0 / 60);
-    EXPECT_EQ(w.grid().enteredPiece.get(), w.At(3, 2));
+    EXPECT_EQ(w.At(3, 2), dragged);
+    EXPECT_EQ(w.grid().enteredPiece.get(), nullptr);
     e.input.ReleasePointer(screen(3, 2));
     e.Frame(1.0 / 60);
+    w.Run(1.5);
+    w.grid().GamePlayEnable = true;
 
     w.grid().DeactiveAllPieces(true);
     int areas = 0;

@@ -1,0 +1,144 @@
+#include "board/LevelManager.h"
+#include "board/MyGamePiece.h"
+#include "board/MyGrid.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+
+namespace game {
+
+bool MyGrid::IsPlaceholder(const MyGamePiece* p) {
+    return p && p->type == PieceType::Empty;
+}
+
+bool MyGrid::IsFalling(const MyGamePiece* p) const {
+    return p && (p->type == PieceType::Normal || IsSpecial(p->type) || p->moveByFillBoard);
+}
+
+void MyGrid::TakeSlot(int x, int y, MyGamePiece* piece) {
+    if (MyGamePiece* old = PieceAt(x, y); IsPlaceholder(old) && old != piece) engine().Destroy(old->gameObject());
+    Pieces.Set(x, y, piece);
+}
+
+void MyGrid::StartFill() {
+    StartRoutine(Fill());
+}
+
+void MyGrid::FillNow() {
+    StartFill();
+}
+
+engine::Routine MyGrid::Fill() {
+    if (isFilling) co_return;
+    BestMachIsShowing = false;
+    isFilling = true;
+    GamePlayEnable = false;
+    ClearAroundPieces();
+    co_await engine::WaitForSeconds(FillTime * 6);
+    for (;;) {
+        if (FillStep()) {
+            co_await engine::WaitForSeconds(FillTime);
+            continue;
+        }
+        if (ClearAllValidMatches(false)) {
+            co_await engine::WaitForSeconds(FillTime * 6);
+            continue;
+        }
+        break;
+    }
+    LevelManager* lm = levelManager_.get();
+    if ((!lm || !lm->lose) && canEnableGamePlayAfterFill) GamePlayEnable = true;
+    isFilling = false;
+}
+
+bool MyGrid::FillStep() {
+    bool result = false;
+    const float fall = FillTime * 1.75f;
+    auto newPiece = [this](int x, int y) {
+        MyGamePiece* made = PieceAt(x, y);
+        if (made && CheckAvailableMatch(x, y)) made->SetColor2(RandomExcept(made->color));
+    };
+    for (int y = yDim - 2; y >= 0; --y)
+        for (int j = 0; j < xDim; ++j) {
+            const int x = inverse ? xDim - 1 - j : j;
+            MyGamePiece* p = PieceAt(x, y);
+            const bool deleted = IsPieceDeleted(x, y);
+            MyGamePiece* below = IsPieceDeleted(x, y + 1) ? nullptr : PieceAt(x, y + 1);
+            if (!IsPlaceholder(below)) continue;
+            if (!deleted && IsFalling(p)) {
+                // Rule A: the piece falls into the placeholder below it.
+                p->Move(x, y + 1, fall);
+                TakeSlot(x, y + 1, p);
+                SpawnNewPiece(x, y, PieceType::Empty);
+                result = true;
+                continue;
+            }
+            if (!deleted && !p) continue;  // a cell between two pieces neither blocks nor falls
+            // Rule B: a blocking cell over a placeholder. Jumpers above pass over it, each into
+            // the next placeholder further down; without one a new piece is made below it.
+            bool jumped = false;
+            for (int k = y - 1; k >= 0 && y > 0; --k) {
+                MyGamePiece* u = IsPieceDeleted(x, k) ? nullptr : PieceAt(x, k);
+                if (!u || u->type == PieceType::Empty || !u->moveByFillBoard) continue;
+                for (int t = y + 1; t < yDim; ++t) {
+                    if (IsPieceDeleted(x, t) || !IsPlaceholder(PieceAt(x, t))) continue;
+                    u->Move(x, t, fall);
+                    TakeSlot(x, t, u);
+                    SpawnNewPiece(x, k, PieceType::Empty);
+                    jumped = true;
+                    break;
+                }
+            }
+            if (!jumped) {
+                engine().Destroy(below->gameObject());
+                Pieces.Set(x, y + 1, nullptr);
+                SpawnNewPiece(x, y + 1, PieceType::Normal);
+                newPiece(x, y + 1);
+            }
+            result = true;
+        }
+
+    // The top row gets new pieces from above the board.
+    auto it = PieceTemplateDict.find(PieceType::Normal);
+    engine::GameObject* normal = it != PieceTemplateDict.end() ? it->second.get() : nullptr;
+    for (int x = 0; x < xDim && normal; ++x) {
+        if (IsPieceDeleted(x, 0)) continue;
+        MyGamePiece* top = PieceAt(x, 0);
+        if (!IsPlaceholder(top)) continue;
+        engine().Destroy(top->gameObject());
+        engine::GameObject& copy = engine().Instantiate(*normal, glm::vec3(GetWorldPosition(x, -1), 0.0f),
+                                                        glm::quat(1, 0, 0, 0), &gameObject());
+        auto* piece = copy.GetComponent<MyGamePiece>();
+        if (!piece) {
+            engine().Destroy(copy);
+            Pieces.Set(x, 0, nullptr);
+            continue;
+        }
+        Pieces.Set(x, 0, piece);
+        piece->SubmitProperties(x, -1, this, PieceType::Normal);
+        piece->Move(x, 0, fall);
+        newPiece(x, 0);
+        result = true;
+    }
+    return result;
+}
+
+bool MyGrid::CheckAvailableMatch(int x, int y) {
+    MyGamePiece* p = PieceAt(x, y);
+    if (!p) return false;
+    const int nx[] = {x + 1, x - 1, x, x};
+    const int ny[] = {y, y, y + 1, y - 1};
+    const bool inside[] = {x < xDim - 1, x > 0, y < yDim - 1, y >= 1};
+    bool found = false;
+    for (int i = 0; i < 4; ++i) {
+        if (!inside[i] || IsPieceDeleted(nx[i], ny[i])) continue;
+        MyGamePiece* other = PieceAt(nx[i], ny[i]);
+        Pieces.Set(x, y, other);
+        Pieces.Set(nx[i], ny[i], p);
+        if (!GetMatch(p, nx[i], ny[i]).empty()) found = true;
+        Pieces.Set(nx[i], ny[i], other);
+        Pieces.Set(x, y, p);
+    }
+    return found;
+}
+
+}  // namespace game

@@ -1,0 +1,69 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "board/LevelManager.h"
+#include "board/MyGamePiece.h"
+#include "board/MyGrid.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Text.h"
+
+namespace game {
+
+void MyGrid::ClearAroundPieces() {
+    if (completeList.empty()) return;
+    std::vector<MyGamePiece*> targets;
+    for (const engine::Ref<MyGamePiece>& cleared : completeList) {
+        const MyGamePiece* c = cleared.get();
+        if (!c) continue;
+        const int cx = c->x, cy = c->y;
+        for (int i = cx - 1; i <= cx + 1; ++i)
+            for (int j = cy - 1; j <= cy + 1; ++j) {
+                if (std::abs(i - cx) + std::abs(j - cy) != 1) continue;  // orthogonal neighbours only
+                if (!IsPresent(i, j)) continue;
+                MyGamePiece* p = PieceAt(i, j);
+                if (!p || !p->clearByMatch) continue;
+                if (std::find(targets.begin(), targets.end(), p) != targets.end()) continue;
+                targets.push_back(p);
+            }
+    }
+    for (MyGamePiece* t : targets) {
+        if (t->currentStep <= 0) {
+            PlayOnce(t->stepAudio);
+            const int tx = t->x, ty = t->y;
+            engine().Destroy(t->gameObject());
+            SpawnNewPiece(tx, ty, PieceType::Empty);
+        } else {
+            t->DecreaseStep();
+        }
+    }
+    completeList.clear();
+}
+
+void MyGrid::CountDestroyedPiece(MyGamePiece& piece) {
+    // Pieces of an earlier build of the board, or of a board being torn down, count for nothing.
+    if (!running_ || gameObject().IsDestroyRequested() || piece.boardBuild != build_) return;
+    LevelManager* lm = levelManager_.get();
+    if (!isClearedByDeadLock && lm) {
+        auto counts = [&piece](int goal) {
+            return piece.color == goal || std::find(piece.myFamilyColors.begin(), piece.myFamilyColors.end(),
+                                                    goal) != piece.myFamilyColors.end();
+        };
+        auto count = [&](int goal, int& number, const engine::Ref<engine::Text>& label, int which) {
+            if (!counts(goal) || number <= 0) return;
+            number -= 1;
+            if (number <= 0) number = 0;
+            if (engine::Text* t = label.get()) t->text = std::to_string(number);
+            if (number == 0) lm->GoalIsComplete(which);
+        };
+        count(lm->Goal1Type, lm->Goal1Number, lm->Goal1Counter, 1);
+        if (lm->TwoGoals) count(lm->Goal2Type, lm->Goal2Number, lm->Goal2Counter, 2);
+    }
+    MyGamePiece* standing = PieceAt(piece.x, piece.y);
+    if (!standing) return;
+    auto it = std::find_if(paperPlaneTargets.begin(), paperPlaneTargets.end(),
+                           [standing](const auto& e) { return e.first == standing; });
+    if (it != paperPlaneTargets.end()) paperPlaneTargets.erase(it);
+}
+
+}  // namespace game
