@@ -174,7 +174,10 @@ void MyGamePiece::ShowBackgroundForHelp(int Kind) {
     engine::Animator* a = animator();
     if (a) a->SetEnabled(true);
     const std::string& clip = HelpClip(Kind);
-    if (a && !clip.empty()) a->Play(clip);
+    if (a && !clip.empty()) {
+        a->Play(clip);
+        hintPlayed_ = true;
+    }
     g->isHelpShowing = true;
 }
 
@@ -185,10 +188,12 @@ void MyGamePiece::StopPlayingAfterStateEnding() {
 
 void MyGamePiece::Update() {
     // The hint clips end each cycle with StopPlayingAfterStateEnding; the controller has no
-    // events of its own, so the cycle is watched here.
+    // events of its own, so the cycle is watched here, from the moment a hint is played.
+    if (!hintPlayed_) return;
     engine::Animator* a = animator();
     if (!a || !a->enabled()) {
         watchedState_.clear();
+        hintPlayed_ = false;
         return;
     }
     const std::string& state = a->currentStateName();
@@ -196,6 +201,7 @@ void MyGamePiece::Update() {
     for (int kind = 0; kind <= 4 && !hint; ++kind) hint = !HelpClip(kind).empty() && HelpClip(kind) == state;
     if (!hint) {
         watchedState_.clear();
+        hintPlayed_ = false;
         return;
     }
     const auto cycle = static_cast<long long>(std::floor(a->normalizedTime()));

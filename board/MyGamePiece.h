@@ -106,6 +106,7 @@ class MyGamePiece : public engine::Component {
     engine::Ref<engine::Animator> animator_;
 
     // The hint cycle watched for its end (the animation event of the hint clips).
+    bool hintPlayed_ = false;
     std::string watchedState_;
     long long watchedCycle_ = 0;
 };

@@ -311,6 +311,7 @@ class MyGrid : public engine::Component {
     engine::Ref<engine::AudioSource> audio_;
     bool running_ = false;
     int build_ = 0;
+    mutable std::vector<MyGamePiece*> matchLine_, matchArms_;  // scratch of GetMatch
 };
 
 }  // namespace game

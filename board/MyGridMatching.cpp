@@ -11,61 +11,81 @@
 namespace game {
 
 std::vector<MyGamePiece*> MyGrid::GetMatch(const MyGamePiece* piece, int newX, int newY) const {
-    std::vector<MyGamePiece*> none;
-    if (!piece || piece->type != PieceType::Normal) return none;
+    if (!piece || piece->type != PieceType::Normal) return {};
     MyGamePiece* origin = PieceAt(newX, newY);
-    if (!origin) return none;
+    if (!origin) return {};
     const int c = piece->color, px = piece->x, py = piece->y;
     // A run goes from (x, y) in steps of (dx, dy) over normal pieces of colour c; it stops at
     // the moving piece's column (horizontal) or row (vertical), never counting its old place.
+    // Returns how many it appended.
     auto run = [&](std::vector<MyGamePiece*>& into, int x, int y, int dx, int dy) {
-        for (x += dx, y += dy;; x += dx, y += dy) {
-            if (dx != 0 && x == px) return;
-            if (dy != 0 && y == py) return;
-            if (x < 0 || y < 0 || x >= xDim || y >= yDim || IsPieceDeleted(x, y)) return;
+        int n = 0;
+        for (x += dx, y += dy;; x += dx, y += dy, ++n) {
+            if (dx != 0 && x == px) break;
+            if (dy != 0 && y == py) break;
+            if (x < 0 || y < 0 || x >= xDim || y >= yDim || IsPieceDeleted(x, y)) break;
             MyGamePiece* p = PieceAt(x, y);
-            if (!p || p->type != PieceType::Normal || p->color != c) return;
+            if (!p || p->type != PieceType::Normal || p->color != c) break;
             into.push_back(p);
         }
-    };
-    auto joined = [](const std::vector<MyGamePiece*>& first, const std::vector<MyGamePiece*>& second) {
-        std::vector<MyGamePiece*> m = first;
-        for (MyGamePiece* p : second)
-            if (std::find(m.begin(), m.end(), p) == m.end()) m.push_back(p);
-        return m;
+        return n;
     };
     auto accepted = [](std::size_t m, std::size_t a, std::size_t b) { return m > 3 || (m == 3 && (a > 2 || b > 2)); };
+    // The line and the runs hanging from it never share a cell (they lie in other rows or
+    // columns), so joining them needs no test for repeats. Scratch lists are reused: this is
+    // asked for every cell of every match pass.
+    std::vector<MyGamePiece*>& line = matchLine_;
+    std::vector<MyGamePiece*>& arms = matchArms_;
 
     // Row first: the line through the cell, then what hangs above and below each of its pieces.
-    std::vector<MyGamePiece*> h{origin}, v;
-    std::vector<int> columns{newX};
-    run(h, newX, newY, -1, 0);
-    for (std::size_t i = columns.size(); i < h.size(); ++i) columns.push_back(newX - static_cast<int>(i));
-    const std::size_t left = h.size();
-    run(h, newX, newY, 1, 0);
-    for (std::size_t i = left; i < h.size(); ++i) columns.push_back(newX + static_cast<int>(i - left + 1));
-    for (int col : columns) {
-        run(v, col, newY, 0, -1);
-        run(v, col, newY, 0, 1);
+    line.assign(1, origin);
+    arms.clear();
+    const int left = run(line, newX, newY, -1, 0);
+    const int right = run(line, newX, newY, 1, 0);
+    for (int col = newX - left; col <= newX + right; ++col) {
+        run(arms, col, newY, 0, -1);
+        run(arms, col, newY, 0, 1);
     }
-    std::vector<MyGamePiece*> m = joined(h, v);
-    if (accepted(m.size(), h.size(), v.size())) return m;
+    auto joined = [&] {
+        std::vector<MyGamePiece*> m(line.begin(), line.end());
+        m.insert(m.end(), arms.begin(), arms.end());
+        return m;
+    };
+    if (accepted(line.size() + arms.size(), line.size(), arms.size())) {
+        // The arms again, in the order of the line's members (the origin, the left run, the
+        // right run): the order picks the special piece's place.
+        arms.clear();
+        std::vector<int> cols{newX};
+        for (int i = 1; i <= left; ++i) cols.push_back(newX - i);
+        for (int i = 1; i <= right; ++i) cols.push_back(newX + i);
+        for (int col : cols) {
+            run(arms, col, newY, 0, -1);
+            run(arms, col, newY, 0, 1);
+        }
+        return joined();
+    }
 
     // Column first.
-    std::vector<MyGamePiece*> v2{origin}, h2;
-    std::vector<int> rows{newY};
-    run(v2, newX, newY, 0, -1);
-    for (std::size_t i = rows.size(); i < v2.size(); ++i) rows.push_back(newY - static_cast<int>(i));
-    const std::size_t up = v2.size();
-    run(v2, newX, newY, 0, 1);
-    for (std::size_t i = up; i < v2.size(); ++i) rows.push_back(newY + static_cast<int>(i - up + 1));
-    for (int row : rows) {
-        run(h2, newX, row, -1, 0);
-        run(h2, newX, row, 1, 0);
+    line.assign(1, origin);
+    arms.clear();
+    const int up = run(line, newX, newY, 0, -1);
+    const int down = run(line, newX, newY, 0, 1);
+    for (int row = newY - up; row <= newY + down; ++row) {
+        run(arms, newX, row, -1, 0);
+        run(arms, newX, row, 1, 0);
     }
-    std::vector<MyGamePiece*> m2 = joined(v2, h2);
-    if (accepted(m2.size(), h2.size(), v2.size())) return m2;
-    return none;
+    if (accepted(line.size() + arms.size(), arms.size(), line.size())) {
+        arms.clear();
+        std::vector<int> rows{newY};
+        for (int i = 1; i <= up; ++i) rows.push_back(newY - i);
+        for (int i = 1; i <= down; ++i) rows.push_back(newY + i);
+        for (int row : rows) {
+            run(arms, newX, row, -1, 0);
+            run(arms, newX, row, 1, 0);
+        }
+        return joined();
+    }
+    return {};
 }
 
 bool MyGrid::ClearAllValidMatches(bool ignore) {

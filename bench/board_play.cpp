@@ -1,0 +1,152 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "app/Match3Scene.h"
+#include "board/LevelManager.h"
+#include "board/MyGamePiece.h"
+#include "board/MyGrid.h"
+#include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "shell/PrefKeys.h"
+
+namespace {
+
+using PT = game::MyGrid::PieceType;
+using Clock = std::chrono::steady_clock;
+
+// A full 9 x 9 board of five colours, input open.
+struct Board {
+    std::unique_ptr<engine::Engine> e;
+    game::MyGrid* grid = nullptr;
+
+    explicit Board(int moves = 30) {
+        engine::Engine::Settings s;
+        s.logEcho = false;
+        s.seed = 7;
+        s.contentDir = QANDAN_SOURCE_CONTENT_DIR;
+        e = std::make_unique<engine::Engine>(s);
+        e->prefs.SetInt(game::PrefKeys::FinalLevel, 1);
+        const std::string line = "1," + std::to_string(moves) + ",False,0,999,0,0,9,9,0,0,0,0,5,0,1,2,3,4";
+        e->RegisterScene(app::Match3Scene::kName, [line](engine::Scene& scene) {
+            app::Match3Scene::Build(scene);
+            auto asset = std::make_shared<engine::TextAsset>();
+            asset->name = "bench";
+            asset->text = line;
+            scene.Find("Board", true)->GetComponent<game::MyGrid>()->textFile = asset;
+        });
+        e->LoadSceneNow(app::Match3Scene::kName);
+        grid = e->Find("Board")->GetComponent<game::MyGrid>();
+        e->RunFor(2.1, 1.0 / 60);
+    }
+
+    // The first swap of two normal neighbours that makes a match, or false.
+    bool FindMove(game::MyGamePiece*& a, game::MyGamePiece*& b) const {
+        game::MyGrid& g = *grid;
+        for (int y = 0; y < g.yDim; ++y)
+            for (int x = 0; x < g.xDim; ++x)
+                for (auto [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+                    game::MyGamePiece* p = g.Pieces(x, y);
+                    game::MyGamePiece* q = g.Pieces(x + dx, y + dy);
+                    if (!p || !q || p->Type() != PT::Normal || q->Type() != PT::Normal) continue;
+                    if (!g.GetMatch(p, q->X(), q->Y()).empty() || !g.GetMatch(q, p->X(), p->Y()).empty()) {
+                        a = p;
+                        b = q;
+                        return true;
+                    }
+                }
+        return false;
+    }
+};
+
+// GetMatch for every cell of the board, as one match pass asks it.
+void BM_GetMatchWholeBoard(benchmark::State& state) {
+    Board board;
+    game::MyGrid& g = *board.grid;
+    for (auto _ : state)
+        for (int x = 0; x < g.xDim; ++x)
+            for (int y = 0; y < g.yDim; ++y) {
+                auto m = g.GetMatch(g.Pieces(x, y), x, y);
+                benchmark::DoNotOptimize(m);
+            }
+}
+BENCHMARK(BM_GetMatchWholeBoard)->Unit(benchmark::kMicrosecond);
+
+// A match pass over a board without matches: what ends every fill.
+void BM_ClearAllValidMatches(benchmark::State& state) {
+    Board board;
+    game::MyGrid& g = *board.grid;
+    while (g.ClearAllValidMatches(false)) board.e->RunFor(3.0, 1.0 / 60);  // settle first
+    for (auto _ : state) benchmark::DoNotOptimize(g.ClearAllValidMatches(false));
+}
+BENCHMARK(BM_ClearAllValidMatches)->Unit(benchmark::kMicrosecond);
+
+// The heaviest fill step: three middle rows emptied, so every piece above falls or jumps and
+// the top row gets new pieces. Emptying the rows and finishing the moves are not timed.
+void BM_FillStep(benchmark::State& state) {
+    Board board;
+    game::MyGrid& g = *board.grid;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int x = 0; x < g.xDim; ++x)
+            for (int y = 3; y <= 5; ++y) {
+                game::MyGamePiece* p = g.Pieces(x, y);
+                p->grid.reset();
+                board.e->Destroy(p->gameObject());
+                g.Pieces.Set(x, y, nullptr);
+                g.SpawnNewPiece(x, y, PT::Empty);
+            }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(g.FillStep());
+        state.PauseTiming();
+        while (g.FillStep()) {
+        }
+        board.e->RunFor(0.3, 1.0 / 60);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FillStep)->Unit(benchmark::kMicrosecond);
+
+// One whole move headless: the swap, the match, the fill and its cascade, fast-forwarded to
+// the frame where input opens again. frame_us_p999 is the 99.9th percentile of the cascade's
+// frames (the heaviest kind of frame, without the odd scheduler hiccup that the slowest single
+// frame, worst_frame_us, also catches).
+void BM_MoveWithCascade(benchmark::State& state) {
+    auto board = std::make_unique<Board>(1000000);
+    double worst = 0, frames = 0, moves = 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        game::MyGamePiece *a = nullptr, *b = nullptr;
+        if (!board->FindMove(a, b)) {
+            state.PauseTiming();
+            board = std::make_unique<Board>(1000000);
+            board->FindMove(a, b);
+            state.ResumeTiming();
+        }
+        game::MyGrid& g = *board->grid;
+        g.pressedPiece = a;
+        g.enteredPiece = b;
+        g.SwapPieces(a, b);
+        while (!g.GamePlayEnable) {
+            const auto t0 = Clock::now();
+            board->e->FastForward(1.0);
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+            worst = std::max(worst, us);
+            times.push_back(us);
+            ++frames;
+        }
+        ++moves;
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["frame_us_p999"] = times.empty() ? 0.0 : times[times.size() * 999 / 1000];
+    state.counters["worst_frame_us"] = worst;
+    state.counters["frames_per_move"] = frames / std::max(1.0, moves);
+}
+BENCHMARK(BM_MoveWithCascade)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
