@@ -162,6 +162,21 @@ TEST(Swap, ABombGoesOffInTheCellItMovedIntoWhicheverPieceWasDragged) {
     }
 }
 
+TEST(Swap, ASpecialPieceMadeByTheSwapIsPassedOverByTheEffectThatFollows) {
+    // The yellow dragged down onto the column piece makes four in a row, and a column piece
+    // where it went; the swapped column piece clears its new column through it.
+    TextWorld t({.rows = {"G B Y R P", "Y Y | Y B", "P R B G R"}});
+    Drag(t.world, 2, 0, 2, 1);
+    EXPECT_EQ(t.Text(), Rows({"G B . R P", ". . | . B", "P R B G R"}));  // the swapped one went off
+    game::MyGamePiece* made = t.At(2, 1);
+    EXPECT_EQ(t.grid().specialPieceToIgnore.get(), made);
+    t.world.Run(0.06);
+    EXPECT_EQ(t.Text(), Rows({"G B . R P", ". . | . B", "P R . G R"}));
+    EXPECT_EQ(t.At(2, 1), made);
+    EXPECT_EQ(t.grid().specialPieceToIgnore.get(), nullptr);
+    EXPECT_TRUE(t.grid().specialPieces.empty());
+}
+
 TEST(Swap, TwoSpecialPiecesCombineAndEffectsOutsideTheBoardClearNothing) {
     struct Case {
         const char* what;
