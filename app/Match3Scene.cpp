@@ -3,6 +3,7 @@
 #include "analytics/OGA_ManagerConfig.h"
 #include "analytics/OGA_SDK_Manager.h"
 #include "app/BoardContent.h"
+#include "app/LevelInterface.h"
 #include "board/BoosterManager.h"
 #include "board/LevelManager.h"
 #include "board/MyGrid.h"
@@ -63,6 +64,8 @@ void Match3Scene::Build(engine::Scene& scene) {
     level.MatchAudios = &matchAudios;
     grid.eventManager = &events;
     grid.boosterManager = &boosters;
+
+    LevelInterface::Build(scene, grid, level, matchAudios);
 }
 
 }  // namespace app

@@ -10,7 +10,8 @@ namespace app {
 // The "Match3" scene: one level. Its "Board" object carries the board (MyGrid), its audio
 // player and the level controller (LevelManager); the board is authored disabled and the
 // level controller enables it when the level starts, after the board has read its level.
-// The templates and the level file come from content (BoardContent).
+// The templates and the level file come from content (BoardContent); the level's interface
+// (goal bar, windows, curtain, settings panel) from content/level/ (LevelInterface).
 class Match3Scene {
   public:
     static constexpr const char* kName = "Match3";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,15 +10,27 @@
 
 namespace engine {
 class GameObject;
+class Image;
 class Text;
+struct AudioClip;
 }  // namespace engine
 
 namespace game {
 
 class MyGrid;
+class NumberCounter;
+class Settings;
 
 // Runs one level on the board's scene object: it owns what the level line says about the
-// level (moves, goals, difficulty, colours) and enables the board when the level starts.
+// level (moves, goals, difficulty, colours), enables the board when the level starts, counts
+// moves and goals, shows the win and out-of-moves windows through the "Canvas" object's
+// animator, sells five moves for coins and writes the result into the preference store.
+//
+// Choices where the rules leave room:
+//  - SaveProgress pays once per level: a second press of the win window's button pays nothing.
+//  - A goal bar icon or out-of-moves icon that a level does not use is hidden, not destroyed,
+//    so a board rebuilt for another level shows it again.
+//  - A paper plane is in flight while the board has planes' targets it has not hit yet.
 class LevelManager : public engine::Component {
   public:
     // The goal kinds (and goal codes of the level file); 0 to 4 are also the five colours.
@@ -45,7 +58,21 @@ class LevelManager : public engine::Component {
         Karehi = 20,
     };
 
-    bool usePreferenceStore = false;  // editor: take the level number from "FinalLevel"
+    // --- Editor fields -------------------------------------------------------------------
+    bool usePreferenceStore = false;  // take the level number from "FinalLevel"
+    bool playNextLevel = false;       // after a win, replay the scene for the next level
+    std::vector<int> requiredCoinsList;  // price of the 1st, 2nd, ... purchase of five moves
+    std::vector<std::string> GoalsTypes;  // the icon sprite of each goal kind, by Types value
+    engine::Ref<engine::Text> LevelNumberShower, MoveCounter, Goal1Counter, Goal2Counter, CoinsTotal, StarTotal,
+        RequiredCoinsForThisPurchase;
+    // Goal icons of the goal bar (each with a child "Tick") and of the out-of-moves window.
+    engine::Ref<engine::Image> Goal1Sprite, Goal2Sprite, Goal1InOutOfMove, Goal2InOutOfMove, Coin;
+    engine::Ref<NumberCounter> Counter1, Counter2, Counter3;  // the win's reward lines
+    engine::Ref<engine::GameObject> OutOfMove, BlackPage, OutOfCoin, quickButtonsClose, MatchAudios;
+    engine::Ref<Settings> settings;
+    std::shared_ptr<const engine::AudioClip> loseSound;
+
+    // --- From the level file ----------------------------------------------------------------
     int levelNumber = 0;
     int moveNumber = 0;
     bool TwoGoals = false;
@@ -55,39 +82,60 @@ class LevelManager : public engine::Component {
     int Goal2Number = 0;
     int difficulty = 0;
     std::vector<int> availableNormalPieces{0, 1, 2, 3, 4};
-    bool lose = false;  // out of moves with the goals not met
 
+    // --- State ------------------------------------------------------------------------------
+    bool lose = false;  // out of moves with the goals not met; cleared when moves are bought
     int CurrentMoveNumber = 0;  // moves left
     int Goal1NumberTotal = 0;
     int Goal2NumberTotal = 0;
     bool IsGoal1Complete = false;
     bool IsGoal2Complete = false;
+    int coinConvertTimes = 0;
+    int requiredCoins = 0;
 
-    // Editor: displays, goal icons (each with a child "Tick") and the match sounds' parent.
-    engine::Ref<engine::Text> MoveCounter, Goal1Counter, Goal2Counter;
-    engine::Ref<engine::GameObject> Goal1Sprite, Goal2Sprite;
-    engine::Ref<engine::GameObject> MatchAudios;
-    std::vector<std::string> GoalsTypes;  // editor: the icon sprite of each goal kind, by Types value
+    static constexpr const char* kCompleteLevel = "Canvas-CompleteLevel";
+    static constexpr const char* kOutOfMove = "Canvas-OutOfMove";
+    static constexpr const char* kOutOfMoveBack = "Canvas-OutOfMove-Back";
+    static constexpr const char* kOutOfCoin = "Canvas-OutOfCoin";
+    static constexpr const char* kMoveCounterWarning = "Panel-MoveCounter";
+    static constexpr int kMovesBought = 5;
+    static constexpr int kPriceWithoutList = 900;
 
-    // Charges one move; the last one starts the out-of-moves check.
+    // Charges one move; the last one starts the out-of-moves check, and the counter warns
+    // from 5 moves left on.
     void DecreaseMoveNumber();
-    // Goal `GoalNumber` (1 or 2) has been reached; when every goal of the level is, input
-    // closes. The win's reward and window come with the level session.
+    // Goal `GoalNumber` (1 or 2) has been reached; once every goal of the level is, the win's
+    // reward is counted and its window shown.
     void GoalIsComplete(int GoalNumber);
-    // Out of moves: 0.5 s later, unless every goal is complete by then, the level is lost
-    // (input stays closed after fills). The out-of-moves window comes with the level session.
-    engine::Routine LoseAfterDelay();
-    // The match sounds are switched on 3 s into the level.
-    engine::Routine EnableAudios();
-    bool AllGoalsComplete() const { return IsGoal1Complete && (!TwoGoals || IsGoal2Complete); }
-
+    // Pays the win's reward, reports it and leaves the level (once per level).
+    void SaveProgress();
+    // Buys five moves at the current price, or opens the not-enough-coins window.
+    void ConvertCoinToMove();
+    void SendLoseLevelEvent();
+    // Rebuilds the board with another level.
+    void LoadLevelComplete(int LevelNumber);
     // Reads the level's line into the board and this controller.
     void LoadLevelProperties(int LevelNumber);
 
+    engine::Routine LoseAfterDelay();
+    engine::Routine PlayAnimation(std::string AnimationName);
+    // The match sounds are switched on 3 s into the level.
+    engine::Routine EnableAudios();
+
+    bool AllGoalsComplete() const { return IsGoal1Complete && (!TwoGoals || IsGoal2Complete); }
+    // The price of purchase number `times` (0-based) by the list.
+    int PriceOfPurchase(int times) const;
     MyGrid* grid() const;
 
-    // The start of the level: the level number, then the board is enabled (and built).
+    // The start of the level: the level number, the board, the labels and goal icons, and
+    // the start events.
     void OnEnable() override;
+
+  private:
+    // The icon of a goal kind: its sprite for a colour, else the art of its piece template.
+    std::string GoalIcon(int type) const;
+    void ShowWallet();
+    bool progressSaved_ = false;
 };
 
 }  // namespace game

@@ -285,7 +285,10 @@ TEST(BoardSetup, PreGameBoostersAreSpentReportedAndAppliedOneSecondAfterInputOpe
                           OrvoGameAnalytics::OGA_Value(std::string("UsePreGameBooster")));
                 EXPECT_EQ(*ev.parameters.Find("itemId"), OrvoGameAnalytics::OGA_Value(std::string("Unknow")));
             }
-        const auto& published = published::PublishedSink::Of(w.engine()).events();
+        // The level's start is reported too; only the resource events are the boosters'.
+        std::vector<published::PublishedEvent> published;
+        for (const auto& p : published::PublishedSink::Of(w.engine()).events())
+            if (p.kind == published::PublishedEvent::Kind::Resource) published.push_back(p);
         std::vector<std::string> expectedMaker;
         std::size_t used = 0;
         for (int n = 1; n <= 3; ++n) {
