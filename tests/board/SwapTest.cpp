@@ -249,5 +249,46 @@ TEST(Swap, TheRealSceneIsPlayedByPointerAndAMovePlaysOutUntilInputOpensAgain) {
     EXPECT_TRUE(w.Problems().empty()) << w.Problems().front();
 }
 
+// A fixed seed and a fixed way of choosing moves on a shipped level end on the same board.
+std::string PlayMoves(std::uint32_t seed, int moves) {
+    BoardWorld w({.level = 40, .seed = seed});
+    w.Run(2.1);
+    game::MyGrid& g = w.grid();
+    for (int n = 0; n < moves; ++n) {
+        game::MyGamePiece *a = nullptr, *b = nullptr;
+        for (int y = 0; y < g.yDim && !a; ++y)
+            for (int x = 0; x < g.xDim && !a; ++x)
+                for (auto [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+                    game::MyGamePiece* p = w.At(x, y);
+                    game::MyGamePiece* q = w.At(x + dx, y + dy);
+                    if (a || !p || !q || p->Type() != PT::Normal || q->Type() != PT::Normal) continue;
+                    if (!g.GetMatch(p, q->X(), q->Y()).empty() || !g.GetMatch(q, p->X(), p->Y()).empty()) {
+                        a = p;
+                        b = q;
+                    }
+                }
+        if (!a) break;
+        g.PressPiece(a);
+        b->OnPointerEnter();
+        for (int frames = 0; !g.GamePlayEnable && frames < 5000; ++frames) w.engine().FastForward(1.0);
+    }
+    std::string board = w.Colours();
+    for (int y = 0; y < g.yDim; ++y)
+        for (int x = 0; x < g.xDim; ++x)
+            if (game::MyGamePiece* p = w.At(x, y); p && p->Type() != PT::Normal)
+                board += " " + std::to_string(x) + "," + std::to_string(y) + ":" + std::to_string(static_cast<int>(p->Type()));
+    return board;
+}
+
+TEST(Swap, AFixedSeedAndFixedMovesEndOnTheSameBoard) {
+    const std::string first = PlayMoves(3, 8);
+    EXPECT_EQ(PlayMoves(3, 8), first);
+    EXPECT_NE(PlayMoves(4, 8), first);
+    // FNV-1a of the final board: a change that alters play shows here (and is then deliberate).
+    std::uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : first) hash = (hash ^ c) * 1099511628211ull;
+    EXPECT_EQ(hash, 15416817145029873046ull) << first;
+}
+
 }  // namespace
 }  // namespace board_test
