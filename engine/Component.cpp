@@ -27,6 +27,7 @@ void Component::SetEnabled(bool enabled) {
     Engine& e = engine();
     if (enabled && !enabledCalled_) {
         enabledCalled_ = true;
+        if (!started_) e.startsPending_ = true;
         e.Guard("OnEnable", this, [this] { OnEnable(); });
     } else if (!enabled && enabledCalled_) {
         enabledCalled_ = false;

@@ -84,6 +84,7 @@ void Engine::EnableComponent(Component& c) {
     }
     if (c.enabled_ && !c.enabledCalled_ && c.owner_ && c.owner_->activeInHierarchy() && !c.destroyRequested_) {
         c.enabledCalled_ = true;
+        if (!c.started_) startsPending_ = true;
         Guard("OnEnable", &c, [&c] { c.OnEnable(); });
     }
 }
@@ -403,6 +404,9 @@ void Engine::ForEachComponent(F&& f) {
 }
 
 void Engine::RunStarts() {
+    // Only a component enabled since the last pass can be waiting for its Start.
+    if (!startsPending_) return;
+    startsPending_ = false;
     for (Scene* s : {persistent_.get(), active_.get()}) {
         if (!s || !s->isLoaded()) continue;
         for (std::size_t i = 0; i < s->components_.size(); ++i) {
@@ -416,7 +420,9 @@ void Engine::RunStarts() {
 
 void Engine::RunUpdates(bool fixed) {
     ForEachComponent([this, fixed](Component& c) {
-        if (!c.started_ || !c.isActiveAndEnabled()) return;
+        // enabledCalled_ holds exactly while the component is enabled on an active object of
+        // a loaded scene, and is one flag to read.
+        if (!c.started_ || !c.enabledCalled_) return;
         if (fixed)
             Guard("FixedUpdate", &c, [&c] { c.FixedUpdate(); });
         else

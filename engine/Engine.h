@@ -198,6 +198,7 @@ private:
     std::function<void(Engine&)> render_;
     std::map<std::type_index, std::shared_ptr<void>> shared_;
     bool inFrame_ = false;
+    bool startsPending_ = false;
 };
 
 template <class T>
