@@ -164,8 +164,10 @@ engine::Routine LevelManager::PlayAnimation(std::string AnimationName) {
     if (outOfMove) {
         if (auto* audio = GetComponent<engine::AudioSource>()) {
             audio->clip = loseSound;
-            audio->SetEnabled(true);
-            audio->Play();
+            if (EffectsOn()) {
+                audio->SetEnabled(true);
+                audio->Play();
+            }
         }
         if (IsGoal1Complete) SetShown(Goal1InOutOfMove, false);
         if (!TwoGoals || IsGoal2Complete) SetShown(Goal2InOutOfMove, false);
@@ -284,7 +286,13 @@ void LevelManager::LoadLevelComplete(int LevelNumber) {
 engine::Routine LevelManager::EnableAudios() {
     co_await engine::WaitForSeconds(3);
     if (engine::GameObject* m = MatchAudios.get()) m->SetActive(true);
-    if (auto* a = GetComponent<engine::AudioSource>()) a->SetEnabled(true);
+    if (EffectsOn())
+        if (auto* a = GetComponent<engine::AudioSource>()) a->SetEnabled(true);
+}
+
+bool LevelManager::EffectsOn() const {
+    if (const Settings* s = settings.get()) return s->AudioEffectsState;
+    return engine().prefs.GetInt(PrefKeys::AudioEffects, PrefKeys::kDefaultSwitch) != 0;
 }
 
 }  // namespace game

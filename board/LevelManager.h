@@ -30,6 +30,8 @@ class Settings;
 //  - SaveProgress pays once per level: a second press of the win window's button pays nothing.
 //  - A goal bar icon or out-of-moves icon that a level does not use is hidden, not destroyed,
 //    so a board rebuilt for another level shows it again.
+//  - The board's own audio player, which the sound-effects switch turns off, is turned on
+//    again 3 s into the level and for the lose sound only while the switch is on.
 //  - A paper plane is in flight while the board has planes' targets it has not hit yet.
 class LevelManager : public engine::Component {
   public:
@@ -134,6 +136,8 @@ class LevelManager : public engine::Component {
   private:
     // The icon of a goal kind: its sprite for a colour, else the art of its piece template.
     std::string GoalIcon(int type) const;
+    // The sound-effects switch of the settings panel (the stored choice without a panel).
+    bool EffectsOn() const;
     void ShowWallet();
     bool progressSaved_ = false;
 };

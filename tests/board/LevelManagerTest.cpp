@@ -10,6 +10,8 @@
 #include "board/LevelManager.h"
 #include "board/MyGrid.h"
 #include "engine/Animator.h"
+#include "engine/AudioLog.h"
+#include "engine/AudioSource.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -147,6 +149,46 @@ TEST(LevelSession, GoalIconsShowAColourOrThePieceOfTheGoal) {
             EXPECT_EQ(UiOf<engine::Image>(w, "Canvas/Goal2").sprite, c.icon2);
         }
     }
+}
+
+TEST(LevelSession, SoundEffectsSwitchedOffStayOffThroughTheLevel) {
+    struct Case {
+        int effects;
+        bool boardAudio, loseSoundPlayed;
+    };
+    for (const Case& c : {Case{1, true, true}, Case{0, false, false}}) {
+        SCOPED_TRACE(c.effects);
+        BoardWorld w({.levels = kLevels, .beforeLoad = [&c](engine::Engine& e) {
+                          e.prefs.SetInt(PrefKeys::AudioEffects, c.effects);
+                      }});
+        auto* audio = w.grid().GetComponent<engine::AudioSource>();
+        w.Run(3.1);  // past the moment the match sounds come on
+        EXPECT_EQ(audio->enabled(), c.boardAudio);
+        SpendLastMove(w);
+        ASSERT_TRUE(RunUntil(w, [&] { return Ui(w, "Canvas/OutOfMove")->activeInHierarchy(); }, 5));
+        EXPECT_EQ(w.engine().Shared<engine::AudioLog>().Count(engine::AudioEvent::Kind::Play, "level_lost"),
+                  c.loseSoundPlayed ? 1 : 0);
+    }
+}
+
+TEST(LevelSession, LoadLevelCompleteRebuildsTheBoardWithAnotherLevel) {
+    BoardWorld w({.levels = Line("1,20,False,1,10,0,0") + "\n2,15,False,0,12,0,0,4,5,0,1,1,1,Stone,0,4,0,1,3,4\n"});
+    w.Run(2.1);
+    ASSERT_EQ(w.grid().xDim, 6);
+    w.level().LoadLevelComplete(2);
+    w.engine().Frame(1.0 / 60);
+    EXPECT_EQ(w.grid().xDim, 4);
+    EXPECT_EQ(w.grid().yDim, 5);
+    EXPECT_EQ(w.level().moveNumber, 15);
+    EXPECT_EQ(w.At(1, 1)->Type(), game::MyGrid::PieceType::Stone);
+    // Only the new build's pieces are left on the board.
+    int pieces = 0;
+    engine::GameObject& board = w.grid().gameObject();
+    for (int i = 0; i < board.childCount(); ++i)
+        if (auto* p = board.GetChild(i)->GetComponent<game::MyGamePiece>(); p && !board.GetChild(i)->IsDestroyRequested())
+            ++pieces;
+    EXPECT_EQ(pieces, 4 * 5);
+    EXPECT_TRUE(w.Problems().empty()) << w.Problems().front();
 }
 
 // --- Moves ---------------------------------------------------------------------------------
