@@ -269,9 +269,9 @@ void LevelInterface::Build(engine::Scene& scene, game::MyGrid& grid, game::Level
 
     // The wallet.
     level.Coin = &b.Image("Coin", &canvas, {-440, 660}, {80, 80}, "ui_coin");
-    level.CoinsTotal = &b.Label("CoinsTotal", &canvas, {-330, 660}, {160, 70}, "0", 44, dark);
+    level.CoinsTotal = &b.Label("CoinsTotal", &canvas, {-330, 660}, {160, 70}, "0", 44);
     b.Image("Star", &canvas, {330, 660}, {80, 80}, "ui_star");
-    level.StarTotal = &b.Label("StarTotal", &canvas, {440, 660}, {160, 70}, "0", 44, dark);
+    level.StarTotal = &b.Label("StarTotal", &canvas, {440, 660}, {160, 70}, "0", 44);
 
     // The dark backdrop of every window: it catches the pointer, so the board is out of reach.
     engine::Image& black = b.Image("BlackPage", &canvas, {0, 0}, {1080, 1920}, "ui_black");
