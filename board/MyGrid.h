@@ -271,8 +271,30 @@ class MyGrid : public engine::Component {
     float paperPlaneFlightTime = 1.7f;
 
     // --- Hints and boosters ---------------------------------------------------------------
-    // The idle timer's hint search; not built yet: it shows nothing and starts no reshuffle.
+    // The idle timer's hint search: lights up the best swap of two normal pieces (the largest
+    // match, the last found among equals), else the first special piece with kind 0, else
+    // reshuffles the dead board. False only when it has started the reshuffle.
+    //
+    // The reshuffle's own removals are told apart by the pieces themselves: the search keeps
+    // references to the normal pieces it hands to ClearAllPieces and holds
+    // isClearedByDeadLock up only at the end of a frame in which one of them is being
+    // destroyed (goal counting happens at destruction), and down at every other moment. So
+    // the refill's matches, boosters and effects removed in any other frame count as usual.
     bool FindBestMatch();
+    // The match that moving the normal piece in (x, y) one cell in direction `kind` (1 right,
+    // 2 left, 3 down, 4 up) onto a normal piece would make; empty when none.
+    std::vector<MyGamePiece*> FindAvailableMatches(int x, int y, int kind);
+    // The match `piece` would make standing in (newX, newY) after a move in direction `Type`;
+    // the moving piece first, empty when none.
+    std::vector<MyGamePiece*> GetMatchForHelp(const MyGamePiece* piece, int newX, int newY, int Type);
+    // The first special piece in scan order (x outer, y inner), deleted cells skipped.
+    MyGamePiece* CheckAvailableSpecialPiece() const;
+    // For UI controls and animations; tutorials switch hints (and the dead-board test) off.
+    void EnableHelp(bool enable) { enableHelp = enable; }
+    std::vector<std::vector<engine::Ref<MyGamePiece>>> Matches;  // candidates of the last search
+    std::vector<int> MatchDirections;                            // the direction of each candidate
+    int BestMatchNumber = -1;
+    int BestMatchElementsCount = -1;
     // Whether the piece in (x, y), swapped with one of its four neighbours, would match.
     bool CheckAvailableMatch(int x, int y);
     // Places the pieces of pre-game booster 1 (a bomb, then a row piece) or 2 (a lightning).
@@ -312,6 +334,8 @@ class MyGrid : public engine::Component {
     bool running_ = false;
     int build_ = 0;
     mutable std::vector<MyGamePiece*> matchLine_, matchArms_;  // scratch of GetMatch
+    std::vector<MyGamePiece*> helpLine_, helpCross_;            // scratch of GetMatchForHelp
+    engine::Routine KeepDeadLockRemovalsOutOfGoals(std::vector<engine::Ref<MyGamePiece>> removed);
 };
 
 }  // namespace game
