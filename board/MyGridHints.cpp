@@ -91,14 +91,17 @@ std::vector<MyGamePiece*> MyGrid::GetMatchForHelp(const MyGamePiece* piece, int 
         }
     }
     line[0] = const_cast<MyGamePiece*>(piece);
+    // The two lists never share a piece (the cross runs lie off the move's line, and the
+    // moving piece's old cell is behind the move), so the sizes decide before anything is
+    // built: most asks are refused and cost no allocation.
+    const std::size_t pn = line.size(), qn = cross.size(), r = pn + qn;
+    if (!(r > 3 || pn >= 3 || qn >= 3 || (r == 3 && qn == 2))) return {};
     std::vector<MyGamePiece*> result;
-    result.reserve(line.size() + cross.size());
+    result.reserve(r);
     for (auto* list : {&line, &cross})
         for (MyGamePiece* p : *list)
             if (std::find(result.begin(), result.end(), p) == result.end()) result.push_back(p);
-    const std::size_t r = result.size(), pn = line.size(), qn = cross.size();
-    if (r > 3 || pn >= 3 || qn >= 3 || (r == 3 && qn == 2)) return result;
-    return {};
+    return result;
 }
 
 bool MyGrid::FindBestMatch() {

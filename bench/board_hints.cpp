@@ -1,0 +1,74 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "app/Match3Scene.h"
+#include "board/MyGamePiece.h"
+#include "board/MyGrid.h"
+#include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "shell/PrefKeys.h"
+
+namespace {
+
+using PT = game::MyGrid::PieceType;
+
+// A full 9 x 9 board of the given colour tail, input open.
+struct Board {
+    std::unique_ptr<engine::Engine> e;
+    game::MyGrid* grid = nullptr;
+
+    explicit Board(const std::string& colours) {
+        engine::Engine::Settings s;
+        s.logEcho = false;
+        s.seed = 7;
+        s.contentDir = QANDAN_SOURCE_CONTENT_DIR;
+        e = std::make_unique<engine::Engine>(s);
+        e->prefs.SetInt(game::PrefKeys::FinalLevel, 1);
+        const std::string line = "1,30,False,0,999,0,0,9,9,0,0,0,0," + colours;
+        e->RegisterScene(app::Match3Scene::kName, [line](engine::Scene& scene) {
+            app::Match3Scene::Build(scene);
+            auto asset = std::make_shared<engine::TextAsset>();
+            asset->name = "bench";
+            asset->text = line;
+            scene.Find("Board", true)->GetComponent<game::MyGrid>()->textFile = asset;
+        });
+        e->LoadSceneNow(app::Match3Scene::kName);
+        grid = e->Find("Board")->GetComponent<game::MyGrid>();
+        e->RunFor(2.1, 1.0 / 60);
+    }
+};
+
+// Three colours: the first fill leaves many moves.
+void BM_FindBestMatchManyCandidates(benchmark::State& state) {
+    Board b("3,0,1,2");
+    game::MyGrid& g = *b.grid;
+    for (auto _ : state) benchmark::DoNotOptimize(g.FindBestMatch());
+    state.counters["candidates"] = static_cast<double>(g.Matches.size());
+    if (g.Matches.size() < 20) state.SkipWithError("the board has too few moves for this benchmark");
+}
+BENCHMARK(BM_FindBestMatchManyCandidates)->Unit(benchmark::kMicrosecond);
+
+// No move of two normal pieces anywhere; one special piece in a corner makes the search end
+// in its fallback, so it can be repeated without a reshuffle.
+void BM_FindBestMatchDeadBoard(benchmark::State& state) {
+    Board b("5,0,1,2,3,4");
+    game::MyGrid& g = *b.grid;
+    for (int x = 0; x < g.xDim; ++x)
+        for (int y = 0; y < g.yDim; ++y)
+            if (game::MyGamePiece* p = g.Pieces(x, y)) p->SetColor2((x + 3 * y) % 5);
+    if (game::MyGamePiece* corner = g.Pieces(8, 8)) {
+        corner->grid.reset();  // set-up, not play
+        b.e->Destroy(corner->gameObject());
+        g.Pieces.Set(8, 8, nullptr);
+        g.SpawnNewPiece(8, 8, PT::Bomb);
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(g.FindBestMatch());
+    if (!g.Matches.empty()) state.SkipWithError("the board is not dead");
+}
+BENCHMARK(BM_FindBestMatchDeadBoard)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
