@@ -1,6 +1,7 @@
 #include "app/BoardContent.h"
 
 #include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -8,6 +9,7 @@
 #include "board/LevelManager.h"
 #include "board/MyGamePiece.h"
 #include "board/MySpecialPiece.h"
+#include "board/PaperPlane.h"
 #include "board/PieceTypeNames.h"
 #include "engine/Animator.h"
 #include "engine/AnimatorController.h"
@@ -17,7 +19,9 @@
 #include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/HitArea2D.h"
+#include "engine/ParticleEffect.h"
 #include "engine/SpriteRenderer.h"
+#include "story/AutoDestructAfterParticleSystem.h"
 
 namespace app {
 
@@ -101,6 +105,15 @@ class Fields {
             if (!(*v)[i].is_number()) return Wrong(key, "a list of two or three numbers");
             into[static_cast<int>(i)] = (*v)[i].get<float>();
         }
+    }
+
+    void Read(const std::string& key, std::array<glm::vec2, 4>& into) {
+        const json* v = Get(key);
+        if (!v) return;
+        auto point = [](const json& e) { return e.is_array() && e.size() == 2 && e[0].is_number() && e[1].is_number(); };
+        if (!v->is_array() || v->size() != 4 || !std::all_of(v->begin(), v->end(), point))
+            return Wrong(key, "a list of four points [x, y]");
+        for (std::size_t i = 0; i < 4; ++i) into[i] = {(*v)[i][0].get<float>(), (*v)[i][1].get<float>()};
     }
 
     void Error(const std::string& what) const { log_.Error(source_ + " " + what); }
@@ -279,6 +292,32 @@ void BoardContent::Load(engine::Engine& engine) {
         if (auto c = clipNamed(m, "board/board.json")) matchAudios.push_back(c);
     levels = engine::TextAsset::Load(root / levelFile, &log);
 
+    // The explosion templates the special pieces name: a particle effect that removes its
+    // copy once it is over.
+    if (auto j = ReadJson(folder / "explosions.json", log)) {
+        Fields f(*j, "board/explosions.json", log);
+        const json* list = f.Get("explosions");
+        if (!list || !list->is_array()) f.Wrong("explosions", "a list of explosions");
+        for (const json& e : list && list->is_array() ? *list : json::array()) {
+            Fields ef(e, "board/explosions.json: an explosion", log);
+            std::string name, effect;
+            float duration = 1.0f;
+            ef.Read("name", name);
+            ef.Read("effect", effect);
+            ef.Read("duration", duration);
+            if (name.empty() || effect.empty()) {
+                ef.Error("needs a name and an effect");
+                continue;
+            }
+            engine::GameObject& obj = engine.templates().Create(name);
+            auto& fx = obj.AddComponent<engine::ParticleEffect>();
+            fx.effect = effect;
+            fx.duration = duration;
+            obj.AddComponent<game::AutoDestructAfterParticleSystem>();
+            explosions[name] = &obj;
+        }
+    }
+
     // Each piece template once, however many kinds use it.
     struct Pending {
         game::MyGamePiece* piece;
@@ -310,8 +349,13 @@ void BoardContent::Load(engine::Engine& engine) {
             else
                 sf.Error("has the unknown SpecialType \"" + kind + "\"");
             s.DestroyAudio = clipNamed(destroy, source);
-            if (!explosion.empty())
-                sf.Error("names an Explosion, but explosion templates are not authored yet");
+            if (!explosion.empty()) {
+                auto it = explosions.find(explosion);
+                if (it != explosions.end())
+                    s.Explosion = it->second;
+                else
+                    sf.Error("names the Explosion \"" + explosion + "\", which board/explosions.json does not have");
+            }
             obj.AddComponent<game::ClearPieceOnDestroy>();
             obj.AddComponent<engine::AudioSource>().playOnAwake = false;
             piece = &s;
@@ -414,6 +458,38 @@ void BoardContent::Load(engine::Engine& engine) {
                 log.Error(p.source + " has \"" + member +
                           "\" in its family, which is no piece template of the board");
         }
+
+    // The flying paper plane: a piece for its look, and its flight, which starts disabled.
+    if (auto j = ReadJson(folder / "plane.json", log)) {
+        Fields f(*j, "board/plane.json", log);
+        std::string name = "PaperPlaneFlying", sprite = "special_paperplane", animatorName;
+        f.Read("name", name);
+        f.Read("sprite", sprite);
+        f.Read("animator", animatorName);
+        engine::GameObject& obj = engine.templates().Create(name);
+        auto& look = obj.AddComponent<game::MyGamePiece>();
+        look.color = -1;  // counts toward no goal: the plane piece was counted as it left
+        auto& flight = obj.AddComponent<game::PaperPlane>();
+        f.Read("speedModifier", flight.speedModifier);
+        f.Read("controlPointOffsetRange", flight.controlPointOffsetRange);
+        f.Read("controlPoints", flight.controlPoints);
+        if (flight.speedModifier <= 0) {
+            f.Wrong("speedModifier", "above 0");
+            flight.speedModifier = 1.0f;
+        }
+        flight.SetEnabled(false);
+        engine::GameObject& child = engine.templates().Create("Sprite", &obj);
+        auto& r = child.AddComponent<engine::SpriteRenderer>();
+        r.sprite = sprite;
+        r.sortingLayerName = "Effects";
+        r.sortingOrder = 20;
+        if (auto controller = controllerNamed(animatorName)) {
+            child.AddComponent<engine::Animator>(controller);
+            if (!controller->FindState(game::PaperPlane::kTakeOffState))
+                f.Error(std::string("has animations without \"") + game::PaperPlane::kTakeOffState + "\"");
+        }
+        paperplane = &obj;
+    }
 }
 
 void BoardContent::Author(game::MyGrid& grid, game::LevelManager& level) const {
@@ -439,6 +515,7 @@ void BoardContent::Author(game::MyGrid& grid, game::LevelManager& level) const {
     grid.borderTopRightOut = cell("borderTopRightOut");
     grid.borderBottomLeftOut = cell("borderBottomLeftOut");
     grid.borderBottomRightOut = cell("borderBottomRightOut");
+    grid.paperplanePragmatic = paperplane;
     grid.SpecialPieceCreateAudio = specialPieceCreateAudio;
     grid.ClearAllPieceAudio = clearAllPieceAudio;
     grid.impossibleMove = impossibleMove;

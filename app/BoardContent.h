@@ -32,6 +32,8 @@ namespace app {
 //   board/cells.json        the background and the twelve border templates
 //   board/sounds.json       sound clips, described for synthesis
 //   board/animations/NAME.json  animator controllers
+//   board/explosions.json   the explosion templates special pieces name (particle effects)
+//   board/plane.json        the flying paper plane: look, speed and route
 //   levels.txt              the level file
 //
 // Whatever is wrong in a file is an error line in the log; the rest is used.
@@ -59,6 +61,8 @@ class BoardContent {
     std::vector<game::MyGrid::PieceTemplate> pieceTemplates;
     std::map<std::string, engine::Ref<engine::GameObject>> pieces;  // by template name
     std::map<std::string, engine::Ref<engine::GameObject>> cells;   // "BackgroundPiece", "borderLeft", ...
+    std::map<std::string, engine::Ref<engine::GameObject>> explosions;  // by name
+    engine::Ref<engine::GameObject> paperplane;                         // the flying plane
     std::map<std::string, std::shared_ptr<const engine::AudioClip>> clips;
     std::map<std::string, std::shared_ptr<const engine::AnimatorController>> controllers;
     std::vector<std::shared_ptr<const engine::AudioClip>> matchAudios;

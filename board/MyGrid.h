@@ -42,6 +42,8 @@ class MyGamePiece;
 //    empty draws from all five colours, as a level without a colour list does.
 //  - A chosen pre-game booster is spent and applied only while its stock is above 0, so a
 //    replayed level never takes a stock below 0 nor gives a booster the player does not own.
+//  - A paper plane whose random fallback ends on a cell without a piece still flies there,
+//    lands, hits nothing and starts the arrival's refill, which enables play again.
 class MyGrid : public engine::Component {
   public:
     enum class PieceType {
@@ -267,8 +269,11 @@ class MyGrid : public engine::Component {
     std::vector<engine::Ref<MyGamePiece>> specialPieces;  // hit by effects, waiting to go off
     int b = 0;  // alternates row and column pieces of the lightning combination
     engine::Ref<MyGamePiece> target;  // the paper plane's target chosen last
-    // Seconds a plane takes from its launch to its arrival, take-off included.
-    float paperPlaneFlightTime = 1.7f;
+    // The cell chosen last; the plane flies there even when it holds no piece.
+    int paperPlaneTargetX = -1, paperPlaneTargetY = -1;
+    // The flying plane (a piece for its look and a disabled PaperPlane), and the one made last.
+    engine::Ref<engine::GameObject> paperplanePragmatic;
+    engine::Ref<engine::GameObject> paperplanePM;
 
     // --- Hints and boosters ---------------------------------------------------------------
     // The idle timer's hint search: lights up the best swap of two normal pieces (the largest

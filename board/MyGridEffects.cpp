@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <glm/gtc/quaternion.hpp>
 
 #include "board/LevelManager.h"
 #include "board/MyGamePiece.h"
 #include "board/MyGrid.h"
 #include "board/MySpecialPiece.h"
+#include "board/PaperPlane.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 
@@ -137,19 +139,38 @@ void MyGrid::ClearAllPieces() {
 engine::Routine MyGrid::PaperPlane(int x, int y) {
     co_await engine::WaitForSeconds(0.05);
     GamePlayEnable = false;
+    // Refills while the plane flies must not open input; its arrival allows it again.
     canEnableGamePlayAfterFill = false;
     if (MyGamePiece* p = PieceAt(x, y)) p->Clear(true);
     if (MyGamePiece* standing = PieceAt(x, y))
         if (std::find(completeList.begin(), completeList.end(), standing) == completeList.end())
             completeList.emplace_back(standing);
     StartFill();
-    MyGamePiece* chosen = SelectTargetForPaperPlane(x, y);
-    target = chosen;
-    const engine::Ref<MyGamePiece> launchTarget(chosen);
-    const int tx = chosen ? chosen->x : -1, ty = chosen ? chosen->y : -1;
-    // The plane flies to the cell, not to the piece.
-    co_await engine::WaitForSeconds(paperPlaneFlightTime);
-    ClearPaperplaneTarget(tx, ty, launchTarget);
+    target = SelectTargetForPaperPlane(x, y);
+    const int tx = paperPlaneTargetX, ty = paperPlaneTargetY;
+    engine::GameObject* tmpl = paperplanePragmatic.get();
+    if (!tmpl) {
+        // Without its template the plane cannot fly; it lands at once so play is not held off.
+        ClearPaperplaneTarget(tx, ty, target);
+        co_return;
+    }
+    engine::GameObject& plane =
+        engine().Instantiate(*tmpl, glm::vec3(GetWorldPosition(x, y), 0.0f),
+                             glm::angleAxis(-glm::pi<float>() / 4.0f, glm::vec3(0, 0, 1)), &gameObject());
+    paperplanePM = &plane;
+    if (auto* look = plane.GetComponent<MyGamePiece>()) look->SubmitProperties(x, y, this, PieceType::PaperPlane);
+    auto* flight = plane.GetComponent<game::PaperPlane>();
+    if (!flight) {
+        engine().Destroy(plane);
+        ClearPaperplaneTarget(tx, ty, target);
+        co_return;
+    }
+    flight->SubmitProperties(x, y, tx, ty, this);
+    flight->start = GetWorldPosition(x, y);
+    flight->end = GetWorldPositionForParticels(tx, ty);
+    flight->endOnGridX = tx;
+    flight->endOnGridY = ty;
+    flight->SetEnabled(true);
 }
 
 MyGamePiece* MyGrid::SelectTargetForPaperPlane(int x, int y) {
@@ -186,11 +207,14 @@ MyGamePiece* MyGrid::SelectTargetForPaperPlane(int x, int y) {
             ty = engine().random.Range(0, yDim - 1);
             if (tx == x || ty == y || IsPieceDeleted(tx, ty)) continue;
             const MyGamePiece* p = PieceAt(tx, ty);
-            if (p && roomFor(p)) break;
+            if (p && !IsPlaceholder(p) && roomFor(p)) break;
         }
     }
+    paperPlaneTargetX = tx;
+    paperPlaneTargetY = ty;
     MyGamePiece* chosen = PieceAt(tx, ty);
-    if (!chosen) return nullptr;
+    // A placeholder is no piece: nothing to register, the plane lands on whatever comes.
+    if (!chosen || IsPlaceholder(chosen)) return nullptr;
     auto it = std::find_if(paperPlaneTargets.begin(), paperPlaneTargets.end(),
                            [chosen](const auto& e) { return e.first == chosen; });
     if (it == paperPlaneTargets.end())
