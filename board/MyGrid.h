@@ -3,6 +3,7 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/Time.h"
 
 namespace engine {
+class Animator;
 class AudioSource;
 class Random;
 class GameObject;
@@ -136,6 +138,9 @@ class MyGrid : public engine::Component {
     engine::Ref<EventManager> eventManager;
     engine::Ref<BoosterManager> boosterManager;
     engine::Ref<engine::GameObject> BlackPageForBoosters;  // overlay while a booster is armed
+    std::vector<std::string> BoostersProperties;  // description picture of in-game kind k at k - 1
+    engine::Ref<engine::GameObject> buybooster;   // the buy panel (BoosterProperties)
+    engine::Ref<engine::Animator> canvas;         // UI animation; "BuyBooster" opens the buy panel
     bool enableHelp = true;
     bool enableIngameBoosters = true;
 
@@ -304,6 +309,11 @@ class MyGrid : public engine::Component {
     bool CheckAvailableMatch(int x, int y);
     // Places the pieces of pre-game booster 1 (a bomb, then a row piece) or 2 (a lightning).
     void RunBooster(int type);
+    // In-game booster button `type` (1 to 5): arms it while there is stock, else opens the
+    // buy panel for it.
+    void UseInGameBooster(int type);
+    // Applies the armed in-game booster to the touched piece and spends one; no move is spent.
+    void RunInGameBooster(MyGamePiece* piece);
 
     // The board's audio player.
     engine::AudioSource* audioSource() const { return audio_.get(); }
