@@ -4,6 +4,7 @@
 #include "analytics/published/Paired.h"
 #include "board/MyGamePiece.h"
 #include "board/MyGrid.h"
+#include "board/PaperPlane.h"
 #include "board/PieceTypeNames.h"
 #include "engine/Animator.h"
 #include "engine/AudioSource.h"
@@ -178,8 +179,8 @@ engine::Routine LevelManager::PlayAnimation(std::string AnimationName) {
 
 engine::Routine LevelManager::LoseAfterDelay() {
     co_await engine::WaitForSeconds(0.5);
-    const MyGrid* g = grid();
-    if (g && !g->paperPlaneTargets.empty()) {
+    // A plane still in the air may yet finish the goals.
+    if (!engine().FindObjectsOfType<PaperPlane>(true).empty()) {
         co_await engine::WaitForSeconds(2.5);
     }
     if (AllGoalsComplete()) co_return;

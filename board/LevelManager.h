@@ -32,7 +32,6 @@ class Settings;
 //    so a board rebuilt for another level shows it again.
 //  - The board's own audio player, which the sound-effects switch turns off, is turned on
 //    again 3 s into the level and for the lose sound only while the switch is on.
-//  - A paper plane is in flight while the board has planes' targets it has not hit yet.
 class LevelManager : public engine::Component {
   public:
     // The goal kinds (and goal codes of the level file); 0 to 4 are also the five colours.

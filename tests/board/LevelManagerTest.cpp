@@ -9,6 +9,7 @@
 #include "app/MainPageScene.h"
 #include "board/LevelManager.h"
 #include "board/MyGrid.h"
+#include "board/PaperPlane.h"
 #include "engine/Animator.h"
 #include "engine/AudioLog.h"
 #include "engine/AudioSource.h"
@@ -226,7 +227,9 @@ TEST(LevelSession, OutOfMovesOpensTheWindowUnlessTheGoalsAreMetWithinHalfASecond
         BoardWorld w({.levels = kLevels});
         LM& l = w.level();
         w.Run(2.1);
-        if (c.planeFlying) w.grid().paperPlaneTargets.push_back({w.At(0, 0), 1});
+        if (c.planeFlying)  // a plane in the air, held where it is
+            w.engine().activeScene()->Create("Plane").AddComponentWith<game::PaperPlane>(
+                [](game::PaperPlane& p) { p.SetEnabled(false); });
         SpendLastMove(w);
         EXPECT_EQ(UiOf<engine::Text>(w, "Canvas/MovesBadge/MoveCounter").text, "0");
         if (c.goalAt >= 0) {
