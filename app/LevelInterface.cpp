@@ -295,6 +295,7 @@ void LevelInterface::Build(engine::Scene& scene, game::MyGrid& grid, game::Level
     settings.MusicOff = "ui_music_off";
     settings.AudioEffectsOn = "ui_sound_on";
     settings.AudioEffectsOff = "ui_sound_off";
+    settings.blackPageForBoosters = grid.BlackPageForBoosters;
     if (auto* boardAudio = grid.GetComponent<engine::AudioSource>()) settings.EffectPlayers.push_back(boardAudio);
     for (int i = 0; i < matchAudios.childCount(); ++i)
         if (auto* s = matchAudios.GetChild(i)->GetComponent<engine::AudioSource>()) settings.EffectPlayers.push_back(s);
