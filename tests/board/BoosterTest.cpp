@@ -3,6 +3,7 @@
 #include "analytics/OGA_Invariant.h"
 #include "analytics/OGA_SDK_Manager.h"
 #include "analytics/published/PublishedSink.h"
+#include "board/BoosterManager.h"
 #include "board/BoosterProperties.h"
 #include "engine/Animator.h"
 #include "engine/AudioLog.h"
@@ -114,11 +115,33 @@ TEST(Booster, TheFreeSwapWithoutAMatchStaysAndCostsNoMove) {
     EXPECT_TRUE(t.grid().PlayerPlayed);
 }
 
-TEST(Booster, UseSpendsOneAndRaisesBothEventsWithTheStockAfter) {
+TEST(Booster, ArmingShowsTheOverlayWithItsPictureAndUseSpendsOneWithTheLabelAndBothEvents) {
     TextWorld t({.rows = {"Y G B", "R P Y", "B Y G"}});
+    engine::Scene& scene = t.grid().gameObject().scene();
+    engine::GameObject& overlay = scene.Create("BlackPageForBoosters");
+    auto& picture = scene.Create("Description", &overlay).AddComponent<engine::Image>();
+    overlay.SetActive(false);
+    t.grid().BlackPageForBoosters = &overlay;
+    t.grid().BoostersProperties = {"d1", "d2", "d3", "d4", "d5"};
+    // Button 2 (kind 3) holds its count label in its first child's first child.
+    auto& buttons = scene.Create("Boosters").AddComponent<game::BoosterManager>();
+    engine::Text* label = nullptr;
+    for (int i = 0; i < 5; ++i) {
+        engine::GameObject& button = scene.Create("Booster" + std::to_string(i + 1));
+        engine::GameObject& badge = scene.Create("Badge", &button);
+        auto& text = scene.Create("Count", &badge).AddComponent<engine::Text>();
+        if (i == 2) label = &text;
+        buttons.boosters.emplace_back(&button);
+    }
+    t.grid().boosterManager = &buttons;
+
     Arm(t, 3, 4);
+    EXPECT_TRUE(overlay.activeSelf());
+    EXPECT_EQ(picture.sprite, "d3");
+    EXPECT_EQ(t.world.engine().prefs.GetInt(PrefKeys::InGameBoosterCount(3), -9), 4) << "nothing spent on arming";
     t.grid().RunInGameBooster(t.At(1, 1));
     EXPECT_EQ(t.world.engine().prefs.GetInt(PrefKeys::InGameBoosterCount(3), -9), 3);
+    EXPECT_EQ(label->text, "3");
     EXPECT_EQ(MakerResources(t.world),
               (std::vector<std::string>{"resource:Sink:InGameBoosterCount3:" + One() +
                                         "|UseInGameBoosterCount|Unknow|3"}));
