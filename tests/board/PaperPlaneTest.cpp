@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "board/MySpecialPiece.h"
 #include "board/PaperPlane.h"
 #include "engine/Animator.h"
+#include "engine/ParticleEffect.h"
 #include "engine/GameObject.h"
 #include "tests/board/TextBoard.h"
 
@@ -59,6 +61,60 @@ int TargetCount(game::MyGrid& g, const game::MyGamePiece* p) {
     for (const auto& [piece, count] : g.paperPlaneTargets)
         if (piece.get() == p) return count;
     return 0;
+}
+
+TEST(PaperPlane, TheShippedPlaneAndExplosionTemplatesAreWhole) {
+    TextWorld t({.rows = kCalm});
+    game::MyGrid& g = t.grid();
+    EXPECT_TRUE(t.world.Problems().empty()) << t.world.Problems().front();
+    // The flying plane: its flight starts disabled, moves forward, and its look takes off.
+    ASSERT_NE(g.paperplanePragmatic.get(), nullptr);
+    const engine::GameObject& plane = *g.paperplanePragmatic;
+    const auto* flight = plane.GetComponent<game::PaperPlane>();
+    ASSERT_NE(flight, nullptr);
+    EXPECT_FALSE(flight->enabled());
+    EXPECT_GT(flight->speedModifier, 0.0f);
+    EXPECT_GE(flight->controlPointOffsetRange, 0.0f);
+    const auto* look = plane.GetComponent<game::MyGamePiece>();
+    ASSERT_NE(look, nullptr);
+    EXPECT_LT(look->color, 0);  // the plane piece counted as it left the board
+    ASSERT_GE(plane.childCount(), 1);
+    const auto* animator = plane.GetChild(0)->GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_TRUE(animator->HasState(game::PaperPlane::kTakeOffState));
+    // Every special kind shows an explosion whose particle look is authored.
+    const std::filesystem::path effects = std::filesystem::path(QANDAN_SOURCE_CONTENT_DIR) / "effects";
+    for (PT kind : {PT::Clear_Column, PT::Clear_Row, PT::Bomb, PT::PaperPlane, PT::Lighting}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const auto* s = g.PieceTemplateDict.at(kind)->GetComponent<game::MySpecialPiece>();
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(s->Explosion.get(), nullptr);
+        const auto* fx = s->Explosion->GetComponent<engine::ParticleEffect>();
+        ASSERT_NE(fx, nullptr);
+        EXPECT_GT(fx->duration, 0.0f);
+        EXPECT_FALSE(fx->loop);  // a looping copy would never remove itself
+        EXPECT_TRUE(std::filesystem::exists(effects / (fx->effect + ".json"))) << fx->effect;
+    }
+}
+
+TEST(PaperPlane, ExplosionCopiesShowAtTheCellAndRemoveThemselves) {
+    std::vector<std::string> rows = kCalm;
+    rows[2] = "P Y * G B";
+    TextWorld t({.rows = rows});
+    game::MyGrid& g = t.grid();
+    dynamic_cast<game::MySpecialPiece*>(t.At(2, 2))->DoOperation();
+    auto copies = [&g]() {
+        std::vector<engine::GameObject*> out;
+        for (int i = 0; i < g.gameObject().childCount(); ++i) {
+            engine::GameObject* c = g.gameObject().GetChild(i);
+            if (!c->IsDestroyRequested() && c->GetComponent<engine::ParticleEffect>()) out.push_back(c);
+        }
+        return out;
+    };
+    ASSERT_EQ(copies().size(), 1u);
+    EXPECT_EQ(glm::vec2(copies()[0]->transform.position()), g.GetWorldPositionForParticels(2, 2));
+    t.world.Run(2.0);
+    EXPECT_TRUE(copies().empty());
 }
 
 TEST(PaperPlane, TargetsPiecesOfAnOpenGoalUntilNoneHasRoomThenAnyCellOutsideTheLaunchLines) {
