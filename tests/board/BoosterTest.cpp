@@ -54,14 +54,28 @@ std::string One() {
     return OrvoGameAnalytics::OGA_Invariant::FixedText(1);
 }
 
-TEST(Booster, KindOneRemovesABombWithoutSettingItOff) {
-    TextWorld t({.rows = {"Y * B", "G P R", "B Y G"}});
-    Arm(t, 1);
-    t.grid().RunInGameBooster(t.At(1, 0));
-    t.world.Run(1.5);
-    EXPECT_TRUE(Fits(t.Text(), {"Y + B", "G P R", "B Y G"})) << t.Text();
-    EXPECT_EQ(t.grid().InGameBoosterType, 0);
-    EXPECT_EQ(t.world.engine().prefs.GetInt(PrefKeys::InGameBoosterCount(1), -9), 0);
+TEST(Booster, KindOneRemovesTheTouchedPieceWholeAndNothingElse) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows, after;
+    };
+    const std::vector<Case> cases = {
+        {"a bomb, without its explosion", {"Y * B", "G P R", "B Y G"}, {"Y + B", "G P R", "B Y G"}},
+        {"an obstacle with stages left, all of them", {"Y 3 B", "G P R", "B Y G"}, {"Y + B", "G P R", "B Y G"}},
+        {"a normal piece", {"Y R B", "G P R", "B Y G"}, {"Y + B", "G P R", "B Y G"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextWorld t({.rows = c.rows});
+        Arm(t, 1);
+        engine::Ref<game::MyGamePiece> touched = t.At(1, 0);
+        t.grid().RunInGameBooster(t.At(1, 0));
+        t.world.Run(1.5);
+        EXPECT_EQ(touched.get(), nullptr);
+        EXPECT_TRUE(Fits(t.Text(), c.after)) << t.Text();
+        EXPECT_EQ(t.grid().InGameBoosterType, 0);
+        EXPECT_EQ(t.world.engine().prefs.GetInt(PrefKeys::InGameBoosterCount(1), -9), 0);
+    }
 }
 
 TEST(Booster, KindTwoTakesOneStageOffAnObstacleAndClearsTheRestOfItsRow) {
