@@ -17,7 +17,8 @@ void MyGrid::PressPiece(MyGamePiece* piece) {
         pressedPiece = piece;
         return;
     }
-    // The use of an armed in-game booster comes with the boosters; the press is taken by it.
+    // An armed in-game booster takes the press; the pressed piece stays as it was.
+    if (enableIngameBoosters) RunInGameBooster(piece);
 }
 
 void MyGrid::EnterPiece(MyGamePiece* piece) {

@@ -78,6 +78,21 @@ TEST(Booster, KindOneRemovesTheTouchedPieceWholeAndNothingElse) {
     }
 }
 
+TEST(Booster, APressOnAPieceUsesTheArmedBoosterOnlyWhileBoostersAreAllowed) {
+    for (bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed ? "allowed" : "not allowed");
+        TextWorld t({.rows = {"Y R B", "G P R", "B Y G"}});
+        t.grid().enableIngameBoosters = allowed;
+        Arm(t, 1);
+        engine::Ref<game::MyGamePiece> touched = t.At(1, 0);
+        t.grid().PressPiece(t.At(1, 0));
+        t.world.Run(1.5);
+        EXPECT_EQ(touched.get() == nullptr, allowed);
+        EXPECT_EQ(t.grid().pressedPiece.get(), nullptr);  // an armed press never starts a swap
+        EXPECT_EQ(t.world.engine().prefs.GetInt(PrefKeys::InGameBoosterCount(1), -9), allowed ? 0 : 1);
+    }
+}
+
 TEST(Booster, KindTwoTakesOneStageOffAnObstacleAndClearsTheRestOfItsRow) {
     TextWorld t({.rows = {"Y G B Y", "R 3 G P", "B Y P G"}});
     game::MyGamePiece* walnut = t.At(1, 1);
