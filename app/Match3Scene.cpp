@@ -9,6 +9,7 @@
 #include "board/MyGrid.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
+#include "engine/SpriteRenderer.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -39,6 +40,16 @@ void Match3Scene::Build(engine::Scene& scene) {
     camera.tag = "MainCamera";
     camera.transform.localPosition = {0.0f, 0.0f, -10.0f};
     camera.AddComponent<engine::Camera>().orthographicSize = content.settings.orthographicSize;
+    {
+        // The room behind the board, fitted to the portrait view and moving with the camera.
+        engine::GameObject& backdrop = scene.Create("Background", &camera);
+        backdrop.transform.localPosition = {0.0f, 0.0f, 10.0f};
+        const float fit = 2.0f * content.settings.orthographicSize / 19.2f;  // the sprite is 19.2 units high
+        backdrop.transform.localScale = {fit, fit, 1.0f};
+        auto& look = backdrop.AddComponent<engine::SpriteRenderer>();
+        look.sprite = "background_match3";
+        look.sortingLayerName = "Background";
+    }
 
     // The match sounds are switched on by the level controller a while after the start.
     engine::GameObject& matchAudios = scene.Create("MatchAudios");
