@@ -130,14 +130,7 @@ class Fields {
 };
 
 std::optional<json> ReadJson(const std::filesystem::path& path, engine::Log& log) {
-    auto text = engine::files::ReadText(path, &log);
-    if (!text) return std::nullopt;
-    json j = json::parse(*text, nullptr, false);
-    if (j.is_discarded()) {
-        log.Error(path.string() + " is not well-formed JSON");
-        return std::nullopt;
-    }
-    return j;
+    return engine::files::ReadJson(path, &log);
 }
 
 // Seconds a synthesis description lasts: the end of its last voice.

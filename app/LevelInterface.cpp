@@ -27,14 +27,7 @@ using json = nlohmann::json;
 namespace {
 
 std::optional<json> ReadJson(const std::filesystem::path& path, engine::Log& log) {
-    auto text = engine::files::ReadText(path, &log);
-    if (!text) return std::nullopt;
-    json j = json::parse(*text, nullptr, false);
-    if (j.is_discarded()) {
-        log.Error(path.string() + " is not well-formed JSON");
-        return std::nullopt;
-    }
-    return j;
+    return engine::files::ReadJson(path, &log);
 }
 
 void Load(engine::Engine& engine, LevelInterface::Content& c) {

@@ -74,6 +74,17 @@ bool AppendText(const std::filesystem::path& path, std::string_view text, Log* l
     return true;
 }
 
+std::optional<nlohmann::json> ReadJson(const std::filesystem::path& path, Log* log) {
+    auto text = ReadText(path, log);
+    if (!text) return std::nullopt;
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded()) {
+        Report(log, path.string() + " is not well-formed JSON");
+        return std::nullopt;
+    }
+    return j;
+}
+
 bool Exists(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);

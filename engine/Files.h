@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@ std::optional<std::string> ReadText(const std::filesystem::path& path, Log* log 
 // either the old or the new content, never a torn file.
 bool WriteTextAtomic(const std::filesystem::path& path, std::string_view text, Log* log = nullptr);
 bool AppendText(const std::filesystem::path& path, std::string_view text, Log* log = nullptr);
+// A JSON document; a missing file or one that is not well-formed JSON is logged and empty.
+std::optional<nlohmann::json> ReadJson(const std::filesystem::path& path, Log* log = nullptr);
 bool Exists(const std::filesystem::path& path);
 bool Remove(const std::filesystem::path& path, Log* log = nullptr);
 

@@ -8,6 +8,7 @@
 #include "board/LevelManager.h"
 #include "board/MyGamePiece.h"
 #include "board/MyGrid.h"
+#include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "tests/support/TestEngine.h"
 
@@ -47,5 +48,22 @@ class BoardWorld {
     testing_support::TempDir data_;
     std::unique_ptr<engine::Engine> engine_;
 };
+
+// The pointer in screen coordinates over cell (x, y).
+inline glm::vec2 Screen(BoardWorld& w, int x, int y) {
+    auto* camera = engine::Camera::Main(w.engine());
+    return glm::vec2(camera->WorldToScreenPoint(glm::vec3(w.grid().GetWorldPositionForParticels(x, y), 0.0f)));
+}
+
+// A player's drag from one cell onto another, a frame for each step.
+inline void Drag(BoardWorld& w, int fx, int fy, int tx, int ty) {
+    engine::Engine& e = w.engine();
+    e.input.PressPointer(Screen(w, fx, fy));
+    e.Frame(1.0 / 60);
+    e.input.MovePointer(Screen(w, tx, ty));
+    e.Frame(1.0 / 60);
+    e.input.ReleasePointer(Screen(w, tx, ty));
+    e.Frame(1.0 / 60);
+}
 
 }  // namespace board_test

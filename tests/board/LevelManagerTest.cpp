@@ -396,21 +396,6 @@ TEST(LevelSession, WithPlayNextLevelAWinReplaysTheSceneAtOnce) {
 
 // --- Whole levels ----------------------------------------------------------------------------
 
-glm::vec2 Screen(BoardWorld& w, int x, int y) {
-    auto* camera = engine::Camera::Main(w.engine());
-    return glm::vec2(camera->WorldToScreenPoint(glm::vec3(w.grid().GetWorldPositionForParticels(x, y), 0.0f)));
-}
-
-void Drag(BoardWorld& w, int fx, int fy, int tx, int ty) {
-    engine::Engine& e = w.engine();
-    e.input.PressPointer(Screen(w, fx, fy));
-    e.Frame(1.0 / 60);
-    e.input.MovePointer(Screen(w, tx, ty));
-    e.Frame(1.0 / 60);
-    e.input.ReleasePointer(Screen(w, tx, ty));
-    e.Frame(1.0 / 60);
-}
-
 // The player's script: the first swap in scan order that makes a match, preferring one that
 // matches the goal colour when `goalColour` is given.
 bool PlayOneMove(BoardWorld& w, int goalColour) {

@@ -21,22 +21,6 @@ const std::vector<std::string> kCalm = {
     "B P Y R G",
 };
 
-// The pointer in screen coordinates over cell (x, y).
-glm::vec2 Screen(BoardWorld& w, int x, int y) {
-    auto* camera = engine::Camera::Main(w.engine());
-    return glm::vec2(camera->WorldToScreenPoint(glm::vec3(w.grid().GetWorldPositionForParticels(x, y), 0.0f)));
-}
-
-void Drag(BoardWorld& w, int fx, int fy, int tx, int ty) {
-    engine::Engine& e = w.engine();
-    e.input.PressPointer(Screen(w, fx, fy));
-    e.Frame(1.0 / 60);
-    e.input.MovePointer(Screen(w, tx, ty));
-    e.Frame(1.0 / 60);
-    e.input.ReleasePointer(Screen(w, tx, ty));
-    e.Frame(1.0 / 60);
-}
-
 void Tap(BoardWorld& w, int x, int y) {
     engine::Engine& e = w.engine();
     e.input.PressPointer(Screen(w, x, y));
