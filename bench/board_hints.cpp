@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchBoard.h"
+
 #include <memory>
 #include <string>
 
@@ -17,29 +19,8 @@ namespace {
 using PT = game::MyGrid::PieceType;
 
 // A full 9 x 9 board of the given colour tail, input open.
-struct Board {
-    std::unique_ptr<engine::Engine> e;
-    game::MyGrid* grid = nullptr;
-
-    explicit Board(const std::string& colours) {
-        engine::Engine::Settings s;
-        s.logEcho = false;
-        s.seed = 7;
-        s.contentDir = QANDAN_SOURCE_CONTENT_DIR;
-        e = std::make_unique<engine::Engine>(s);
-        e->prefs.SetInt(game::PrefKeys::FinalLevel, 1);
-        const std::string line = "1,30,False,0,999,0,0,9,9,0,0,0,0," + colours;
-        e->RegisterScene(app::Match3Scene::kName, [line](engine::Scene& scene) {
-            app::Match3Scene::Build(scene);
-            auto asset = std::make_shared<engine::TextAsset>();
-            asset->name = "bench";
-            asset->text = line;
-            scene.Find("Board", true)->GetComponent<game::MyGrid>()->textFile = asset;
-        });
-        e->LoadSceneNow(app::Match3Scene::kName);
-        grid = e->Find("Board")->GetComponent<game::MyGrid>();
-        e->RunFor(2.1, 1.0 / 60);
-    }
+struct Board : BenchBoard {
+    explicit Board(const std::string& colours) : BenchBoard("1,30,False,0,999,0,0,9,9,0,0,0,0," + colours) {}
 };
 
 // Three colours: the first fill leaves many moves.

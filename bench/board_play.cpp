@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchBoard.h"
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -21,29 +23,9 @@ using PT = game::MyGrid::PieceType;
 using Clock = std::chrono::steady_clock;
 
 // A full 9 x 9 board of five colours, input open.
-struct Board {
-    std::unique_ptr<engine::Engine> e;
-    game::MyGrid* grid = nullptr;
-
-    explicit Board(int moves = 30) {
-        engine::Engine::Settings s;
-        s.logEcho = false;
-        s.seed = 7;
-        s.contentDir = QANDAN_SOURCE_CONTENT_DIR;
-        e = std::make_unique<engine::Engine>(s);
-        e->prefs.SetInt(game::PrefKeys::FinalLevel, 1);
-        const std::string line = "1," + std::to_string(moves) + ",False,0,999,0,0,9,9,0,0,0,0,5,0,1,2,3,4";
-        e->RegisterScene(app::Match3Scene::kName, [line](engine::Scene& scene) {
-            app::Match3Scene::Build(scene);
-            auto asset = std::make_shared<engine::TextAsset>();
-            asset->name = "bench";
-            asset->text = line;
-            scene.Find("Board", true)->GetComponent<game::MyGrid>()->textFile = asset;
-        });
-        e->LoadSceneNow(app::Match3Scene::kName);
-        grid = e->Find("Board")->GetComponent<game::MyGrid>();
-        e->RunFor(2.1, 1.0 / 60);
-    }
+struct Board : BenchBoard {
+    explicit Board(int moves = 30)
+        : BenchBoard("1," + std::to_string(moves) + ",False,0,999,0,0,9,9,0,0,0,0,5,0,1,2,3,4") {}
 
     // The first swap of two normal neighbours that makes a match, or false.
     bool FindMove(game::MyGamePiece*& a, game::MyGamePiece*& b) const {
