@@ -19,6 +19,7 @@
 #include "engine/Image.h"
 #include "engine/ParticleEffect.h"
 #include "engine/Random.h"
+#include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/sdl/TextRenderer.h"
@@ -222,6 +223,46 @@ struct SceneRenderer::Impl {
         return static_cast<int>(it - l.begin());
     }
 
+    // A sprite mask in screen pixels (y down): the object whose descendants it clips, the layer
+    // and the rectangles.
+    struct ScreenMask {
+        const GameObject* owner = nullptr;
+        int layer = 0;
+        std::vector<SDL_Rect> rects;
+    };
+
+    std::vector<ScreenMask> MasksOnScreen(Engine& e, const Camera& cam) const {
+        std::vector<ScreenMask> out;
+        for (const SpriteMask* m : e.FindObjectsOfType<SpriteMask>()) {
+            if (!m->isActiveAndEnabled()) continue;
+            ScreenMask sm{&m->gameObject(), LayerIndex(m->sortingLayerName), {}};
+            const glm::vec3 at = m->transform().position();
+            const glm::vec3 scale = m->transform().lossyScale();
+            const float height = static_cast<float>(e.screen.height);
+            for (const SpriteMask::Rect& r : m->rects) {
+                glm::vec3 a = cam.WorldToScreenPoint(at + glm::vec3(r.min.x * scale.x, r.min.y * scale.y, 0));
+                glm::vec3 b = cam.WorldToScreenPoint(at + glm::vec3(r.max.x * scale.x, r.max.y * scale.y, 0));
+                // Edges are rounded one by one, so rectangles that share an edge in the world
+                // share it on the screen: no seam and no overlap.
+                const int left = static_cast<int>(std::lround(std::min(a.x, b.x)));
+                const int right = static_cast<int>(std::lround(std::max(a.x, b.x)));
+                const int top = static_cast<int>(std::lround(height - std::max(a.y, b.y)));
+                const int bottom = static_cast<int>(std::lround(height - std::min(a.y, b.y)));
+                if (right > left && bottom > top) sm.rects.push_back({left, top, right - left, bottom - top});
+            }
+            out.push_back(std::move(sm));
+        }
+        return out;
+    }
+
+    // The mask that clips a sprite of `layer` on `o`: the nearest one on it or a parent.
+    static const ScreenMask* MaskOf(const std::vector<ScreenMask>& masks, const GameObject& o, int layer) {
+        for (const GameObject* a = &o; a; a = a->parent())
+            for (const ScreenMask& m : masks)
+                if (m.owner == a && m.layer == layer) return &m;
+        return nullptr;
+    }
+
     void DrawWorld(Engine& e) {
         Camera* cam = Camera::Main(e);
         if (!cam) return;
@@ -232,6 +273,7 @@ struct SceneRenderer::Impl {
             order.push_back({{LayerIndex(sprites[i]->sortingLayerName), sprites[i]->sortingOrder, i}, sprites[i]});
         std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         const float pxPerWorld = static_cast<float>(e.screen.height) / (2.0f * cam->orthographicSize);
+        const std::vector<ScreenMask> masks = MasksOnScreen(e, *cam);
         for (auto& [key, sr] : order) {
             const GameObject& o = sr->gameObject();
             Pose pose = PoseOf(o);
@@ -247,8 +289,27 @@ struct SceneRenderer::Impl {
             Color c = sr->color;
             c.a *= pose.alpha;
             float degrees = ZDegrees(o.transform.rotation()) + pose.rotation;
-            DrawSprite(name, screen.x, static_cast<float>(e.screen.height) - screen.y, w, h, degrees, c,
-                       sr->flipX != (scale.x < 0), sr->flipY != (scale.y < 0));
+            const float cx = screen.x, cy = static_cast<float>(e.screen.height) - screen.y;
+            const bool fx = sr->flipX != (scale.x < 0), fy = sr->flipY != (scale.y < 0);
+            const ScreenMask* mask = masks.empty() ? nullptr : MaskOf(masks, o, std::get<0>(key));
+            if (!mask) {
+                DrawSprite(name, cx, cy, w, h, degrees, c, fx, fy);
+                continue;
+            }
+            // Drawn once through each piece of the mask it overlaps; the pieces do not overlap,
+            // so nothing is drawn twice.
+            const float rad = glm::radians(degrees);
+            const float hw = 0.5f * (std::abs(w * std::cos(rad)) + std::abs(h * std::sin(rad)));
+            const float hh = 0.5f * (std::abs(w * std::sin(rad)) + std::abs(h * std::cos(rad)));
+            const SDL_Rect bounds{static_cast<int>(std::floor(cx - hw)), static_cast<int>(std::floor(cy - hh)),
+                                  static_cast<int>(std::ceil(2 * hw)) + 1, static_cast<int>(std::ceil(2 * hh)) + 1};
+            for (const SDL_Rect& r : mask->rects) {
+                SDL_Rect overlap;
+                if (!SDL_IntersectRect(&bounds, &r, &overlap)) continue;
+                SDL_RenderSetClipRect(renderer, &r);
+                DrawSprite(name, cx, cy, w, h, degrees, c, fx, fy);
+            }
+            SDL_RenderSetClipRect(renderer, nullptr);
         }
         DrawParticles(e, *cam, pxPerWorld);
     }
