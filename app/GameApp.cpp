@@ -1,11 +1,22 @@
 #include "app/GameApp.h"
 
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
 #include "app/MainPageScene.h"
 #include "app/Match3Scene.h"
+#include "board/LevelFile.h"
+#include "board/LevelManager.h"
+#include "board/LevelProperties.h"
+#include "board/MyGrid.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/GameObject.h"
+#include "shell/PrefKeys.h"
 
 namespace app {
 
@@ -13,20 +24,52 @@ std::string Version() { return QANDAN_VERSION; }
 
 std::string Usage() {
     return "usage: qandan [options]\n"
-           "  --data-dir DIR    where the preference store and every file the game writes go\n"
-           "                    (default: " + DefaultDataDir().string() + ")\n"
-           "  --content DIR     where the authored content is read from\n"
-           "  --frames N        stop after N frames\n"
-           "  --headless        run without a window (with --frames)\n"
-           "  --screenshot PNG  write the last frame to a PNG file\n"
-           "  --seed N          seed of the game's randomness\n"
-           "  --report-startup  print the time to the first frame and the resident memory\n"
-           "  --version         print the version and exit\n"
-           "  --help            print this and exit\n";
+           "  --data-dir DIR     where the preference store and every file the game writes go\n"
+           "                     (default: " + DefaultDataDir().string() + ")\n"
+           "  --content DIR      where the authored content is read from\n"
+           "  --level N          play level N. Without --data-dir the run gets a fresh store of its\n"
+           "                     own, removed when it ends, so your progress is left alone; with\n"
+           "                     --data-dir, that store's next level is set to N\n"
+           "  --seed N           seed of the game's randomness (same seed and moves, same game)\n"
+           "  --moves LIST       scripted swaps \"x1,y1,x2,y2;...\": each drags the piece of cell\n"
+           "                     (x1,y1) onto its neighbour (x2,y2) once the board takes input;\n"
+           "                     x from the left, y from the top row, both from 0\n"
+           "  --headless         no window: with --moves, play the swaps, wait for the board to\n"
+           "                     come to rest and print it and the result; with --frames N, run\n"
+           "                     N frames\n"
+           "  --screenshot PNG   with --after: draw one frame off-screen (no window, software\n"
+           "                     renderer, 1080 x 1920) and write it; with --frames: write the\n"
+           "                     window's last frame\n"
+           "  --after SECONDS    the off-screen frame comes this many seconds of game time after\n"
+           "                     the last scripted swap (after the level's start without --moves)\n"
+           "  --frames N         stop after N frames\n"
+           "  --window WxH       window size in pixels (default 540x960)\n"
+           "  --report-startup   print the time to the first frame and the resident memory\n"
+           "  --report-fps       print the window's frames per second when it closes\n"
+           "  --version          print the version and exit\n"
+           "  --help             print this and exit\n"
+           "Scripted and off-screen runs, and runs with --level, use a fresh store of their own\n"
+           "unless --data-dir is given; headless runs step 1/120 s of game time a frame.\n";
+}
+
+Options::Mode Options::mode() const {
+    if (after >= 0) return Mode::Shot;
+    if (headless) return moves ? Mode::Script : Mode::Frames;
+    return Mode::Window;
+}
+
+bool Options::scratchData() const {
+    if (!dataDir.empty()) return false;
+    return level > 0 || mode() == Mode::Script || mode() == Mode::Shot;
 }
 
 ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Options o;
+    auto fail = [&](const std::string& why) {
+        err << "qandan: " << why << "\n";
+        return ParseResult{std::nullopt, 2};
+    };
+    bool hadFrames = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& into) {
@@ -71,11 +114,38 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
         } else if (a == "--frames") {
             if (!number(0, 100000000, n)) return {std::nullopt, 2};
             o.frames = static_cast<int>(n);
+            hadFrames = true;
         } else if (a == "--seed") {
             if (!number(0, 4294967295LL, n)) return {std::nullopt, 2};
             o.seed = static_cast<std::uint32_t>(n);
+        } else if (a == "--level") {
+            if (!number(1, 1000000, n)) return {std::nullopt, 2};
+            o.level = static_cast<int>(n);
+        } else if (a == "--moves") {
+            if (!value(text)) return {std::nullopt, 2};
+            SwapList list = ParseSwaps(text);
+            if (!list.ok()) return fail("--moves: " + list.error);
+            o.moves = std::move(list.swaps);
+        } else if (a == "--after") {
+            if (!value(text)) return {std::nullopt, 2};
+            char* end = nullptr;
+            const double s = std::strtod(text.c_str(), &end);
+            if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(s) || s < 0 || s > 3600)
+                return fail("--after takes seconds of game time from 0 to 3600, not '" + text + "'");
+            o.after = s;
+        } else if (a == "--window") {
+            if (!value(text)) return {std::nullopt, 2};
+            int w = 0, h = 0;
+            char x = 0, extra = 0;
+            std::istringstream in(text);
+            if (!(in >> w >> x >> h) || x != 'x' || (in >> extra) || w < 100 || h < 100 || w > 8192 || h > 8192)
+                return fail("--window takes a size like 540x960 (100 to 8192 pixels a side), not '" + text + "'");
+            o.windowWidth = w;
+            o.windowHeight = h;
         } else if (a == "--report-startup") {
             o.reportStartup = true;
+        } else if (a == "--report-fps") {
+            o.reportFps = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else {
@@ -83,10 +153,22 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
             return {std::nullopt, 2};
         }
     }
-    if (o.headless && o.frames < 0) {
-        err << "qandan: --headless needs --frames N\n";
-        return {std::nullopt, 2};
+    if (o.after >= 0) {
+        if (o.screenshot.empty()) return fail("--after SECONDS needs --screenshot PNG");
+        if (hadFrames) return fail("--after and --frames both say when to stop: give one");
+    } else if (!o.screenshot.empty() && !hadFrames) {
+        return fail("--screenshot needs --after SECONDS (drawn off-screen) or --frames N (the window's last frame)");
+    } else if (!o.screenshot.empty() && o.headless) {
+        return fail("a headless run draws nothing: for a picture without a window use --screenshot PNG --after "
+                    "SECONDS");
     }
+    if (o.headless && o.after < 0) {
+        if (!hadFrames && !o.moves) return fail("--headless needs --frames N or --moves LIST");
+        if (hadFrames && o.moves) return fail("--headless --moves runs until the board comes to rest; leave out --frames");
+    }
+    const bool windowed = o.mode() == Options::Mode::Window;
+    if (o.reportFps && !windowed) return fail("--report-fps measures the window; it does not go with --headless or --after");
+    if (o.reportStartup && !windowed) return fail("--report-startup measures the window; it does not go with --headless or --after");
     return {o, 0};
 }
 
@@ -113,6 +195,153 @@ std::string RegisterScenes(engine::Engine& engine) {
     Match3Scene::Register(engine);
     MainPageScene::Register(engine);
     return Match3Scene::kName;
+}
+
+// --- One run ---------------------------------------------------------------------------------
+
+Game::~Game() {
+    engine_.reset();  // the store is closed before its directory goes
+    if (scratch_) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+}
+
+namespace {
+
+game::MyGrid* BoardOf(engine::Engine& e) {
+    engine::GameObject* board = e.Find("Board");
+    return board ? board->GetComponent<game::MyGrid>() : nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Game> Game::Start(const Options& options, const std::filesystem::path& programPath, int width,
+                                  int height, std::ostream& err, int& exitCode) {
+    exitCode = 0;
+    std::unique_ptr<Game> game(new Game);
+    if (options.scratchData()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qandan-run-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            err << "qandan: cannot make a scratch data directory in " << std::filesystem::temp_directory_path()
+                << "\n";
+            exitCode = 1;
+            return nullptr;
+        }
+        game->dataDir_ = pattern;
+        game->scratch_ = true;
+    } else {
+        game->dataDir_ = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+        std::error_code ec;
+        std::filesystem::create_directories(game->dataDir_, ec);
+        if (ec) err << "qandan: cannot create the data directory " << game->dataDir_ << ": " << ec.message() << "\n";
+    }
+
+    engine::Engine::Settings settings;
+    settings.dataDir = game->dataDir_;
+    settings.contentDir = options.contentDir.empty() ? DefaultContentDir(programPath) : options.contentDir;
+    settings.version = Version();
+    game->seed_ = options.seed != 0
+                      ? options.seed
+                      : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    if (game->seed_ == 0) game->seed_ = 1;
+    settings.seed = game->seed_;
+    game->engine_ = std::make_unique<engine::Engine>(settings);
+    engine::Engine& e = *game->engine_;
+    e.screen.width = width;
+    e.screen.height = height;
+    if (options.level > 0) e.prefs.SetInt(game::PrefKeys::FinalLevel, options.level);
+
+    const std::string first = RegisterScenes(e);
+    if (!first.empty()) e.LoadSceneNow(first);
+
+    if (options.level > 0) {
+        game::MyGrid* grid = BoardOf(e);
+        game::LevelProperties found;
+        if (grid && grid->textFile && !game::LevelFile::Read(grid->textFile->text, options.level, found)) {
+            int last = 0;
+            for (const std::string& line : game::LevelFile::ReadAllLines(grid->textFile->text))
+                if (auto n = game::LevelFile::ParseInt(game::LevelFile::SplitFields(line)[0])) last = std::max(last, *n);
+            err << "qandan: --level " << options.level << ": the level file '" << grid->textFile->name
+                << "' has no such level (its last is " << last << ")\n";
+            exitCode = 2;
+            return nullptr;
+        }
+    }
+    return game;
+}
+
+namespace {
+
+// Runs the script to its end, a headless frame at a time.
+void Drive(engine::Engine& e, ScriptedPlay& play) {
+    while (true) {
+        play.BeforeFrame(e);
+        if (play.done()) return;
+        e.Frame(kHeadlessFrame);
+    }
+}
+
+int LevelOf(engine::Engine& e) {
+    game::MyGrid* grid = BoardOf(e);
+    game::LevelManager* level = grid ? grid->levelManager() : nullptr;
+    return level ? level->levelNumber : 0;
+}
+
+}  // namespace
+
+int RunScript(Game& game, const Options& options, std::ostream& out, std::ostream& err) {
+    engine::Engine& e = game.engine();
+    ScriptedPlay play(options.moves.value_or(std::vector<Swap>{}), /*settle*/ true);
+    Drive(e, play);
+    using Stop = ScriptedPlay::Stop;
+    if (play.stop() == Stop::BadSwap || play.stop() == Stop::NoBoard) {
+        err << "qandan: --moves: " << play.message() << "\n";
+        e.Quit();
+        return play.stop() == Stop::BadSwap ? 2 : 1;
+    }
+    out << "level " << LevelOf(e) << ", seed " << game.seed() << ": " << play.played() << " of " << play.total()
+        << " moves played\n";
+    out << ScriptedPlay::Report(e);
+    int code = 0;
+    if (!play.message().empty()) {
+        out << "note: " << play.message() << "\n";
+        if (play.stop() != Stop::LevelEnded) {
+            err << "qandan: " << play.message() << "\n";
+            code = 1;
+        }
+    }
+    e.Quit();
+    return code;
+}
+
+int RunShot(Game& game, const Options& options, const FrameWriter& draw, std::ostream& out, std::ostream& err) {
+    engine::Engine& e = game.engine();
+    ScriptedPlay play(options.moves.value_or(std::vector<Swap>{}), /*settle*/ false);
+    Drive(e, play);
+    using Stop = ScriptedPlay::Stop;
+    if (play.stop() == Stop::BadSwap || play.stop() == Stop::NoBoard) {
+        err << "qandan: --moves: " << play.message() << "\n";
+        e.Quit();
+        return play.stop() == Stop::BadSwap ? 2 : 1;
+    }
+    int code = 0;
+    if (!play.message().empty()) {
+        err << "qandan: " << play.message() << "\n";
+        if (play.stop() != Stop::LevelEnded) code = 1;  // the picture is drawn all the same
+    }
+    const double until = play.endedAt() + options.after - 1e-9;
+    while (e.time.time < until) e.Frame(kHeadlessFrame);
+    std::string why;
+    if (!draw(e, options.screenshot, why)) {
+        err << "qandan: cannot write " << options.screenshot << ": " << why << "\n";
+        e.Quit();
+        return 1;
+    }
+    out << "wrote " << options.screenshot.string() << ": level " << LevelOf(e) << ", seed " << game.seed() << ", "
+        << play.played() << " of " << play.total() << " moves, game time " << e.time.time << " s\n";
+    e.Quit();
+    return code;
 }
 
 }  // namespace app

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "app/ScriptedPlay.h"
 
 namespace engine {
 class Engine;
@@ -18,9 +23,26 @@ struct Options {
     std::filesystem::path contentDir;  // authored content
     int frames = -1;                   // stop after this many frames; -1 plays on
     bool headless = false;             // no window: run the frames on the engine alone
-    std::filesystem::path screenshot;  // PNG of the last frame
+    std::filesystem::path screenshot;  // PNG of the last frame, or of the frame --after asks for
     bool reportStartup = false;        // print the time to the first frame and the memory
+    bool reportFps = false;            // print the window's frame rate when it closes
     std::uint32_t seed = 0;            // 0: seeded from the clock
+    int level = 0;                     // play this level; 0: the store's "FinalLevel"
+    std::optional<std::vector<Swap>> moves;  // scripted swaps, when given (maybe none)
+    double after = -1;                 // off-screen shot this many seconds after the moves
+    int windowWidth = 540, windowHeight = 960;
+
+    enum class Mode {
+        Window,    // the game in a window, for a player
+        Frames,    // --headless --frames N: frames on the engine alone
+        Script,    // --headless --moves: play the swaps, print the board and the result
+        Shot,      // --screenshot PNG --after S: one frame drawn off-screen
+    };
+    Mode mode() const;
+    // Runs that must not touch the player's progress get a data directory of their own,
+    // removed when they end: a chosen level, and the scripted and off-screen runs (which also
+    // start every time from the same empty store). --data-dir overrides it.
+    bool scratchData() const;
 };
 
 struct ParseResult {
@@ -42,5 +64,41 @@ std::filesystem::path DefaultContentDir(const std::filesystem::path& programPath
 // Registers every scene of the game on the engine and returns the name of the first one
 // (empty while the game has none).
 std::string RegisterScenes(engine::Engine& engine);
+
+// One run of the game: its engine with the scenes loaded, and the scratch data directory
+// it owns, if any, removed with it.
+class Game {
+  public:
+    ~Game();
+    engine::Engine& engine() { return *engine_; }
+    std::uint32_t seed() const { return seed_; }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+
+    // Builds the engine the options ask for, with the screen at `width` x `height`, and loads
+    // the first scene on the level asked for. Null, with the reason in `err`, when the run
+    // cannot start (`exitCode` says how to exit).
+    static std::unique_ptr<Game> Start(const Options& options, const std::filesystem::path& programPath,
+                                       int width, int height, std::ostream& err, int& exitCode);
+
+  private:
+    Game() = default;
+    std::unique_ptr<engine::Engine> engine_;
+    std::filesystem::path dataDir_;
+    bool scratch_ = false;
+    std::uint32_t seed_ = 0;
+};
+
+// Frames of this length drive every run that has no window.
+inline constexpr double kHeadlessFrame = 1.0 / 120.0;
+
+// --headless --moves: plays the swaps and prints the board and the result to `out`.
+// 0 when every swap was played (or the level ended first, which the output says), 1 when a
+// wait ran out, 2 when a swap does not fit the board.
+int RunScript(Game& game, const Options& options, std::ostream& out, std::ostream& err);
+
+// --screenshot --after: plays the swaps, runs `after` seconds more and hands the engine to
+// `draw`, which writes the PNG (false with its reason in the string when it cannot).
+using FrameWriter = std::function<bool(engine::Engine&, const std::filesystem::path&, std::string&)>;
+int RunShot(Game& game, const Options& options, const FrameWriter& draw, std::ostream& out, std::ostream& err);
 
 }  // namespace app

@@ -2,47 +2,76 @@
 #include <iostream>
 
 #include "app/GameApp.h"
+#include "app/ScriptedPlay.h"
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "engine/sdl/Desktop.h"
+#include "engine/sdl/OffscreenRenderer.h"
 
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
     app::ParseResult parsed = app::ParseArgs(args, std::cout, std::cerr);
     if (!parsed.options) return parsed.exitCode;
-    app::Options options = *parsed.options;
+    const app::Options options = *parsed.options;
+    using Mode = app::Options::Mode;
 
-    engine::Engine::Settings settings;
-    settings.dataDir = options.dataDir.empty() ? app::DefaultDataDir() : options.dataDir;
-    settings.contentDir = options.contentDir.empty() ? app::DefaultContentDir(argv[0]) : options.contentDir;
-    settings.version = app::Version();
-    settings.seed = options.seed != 0 ? options.seed
-                                      : static_cast<std::uint32_t>(
-                                            std::chrono::steady_clock::now().time_since_epoch().count());
-    std::error_code ec;
-    std::filesystem::create_directories(settings.dataDir, ec);
-    if (ec) std::cerr << "qandan: cannot create the data directory " << settings.dataDir << ": " << ec.message() << "\n";
+    // Off-screen pictures are drawn at the reference resolution the layout is made for.
+    const bool shot = options.mode() == Mode::Shot;
+    const int width = shot ? 1080 : options.windowWidth;
+    const int height = shot ? 1920 : options.windowHeight;
+    int exitCode = 0;
+    std::unique_ptr<app::Game> game = app::Game::Start(options, argv[0], width, height, std::cerr, exitCode);
+    if (!game) return exitCode;
+    engine::Engine& e = game->engine();
 
-    engine::Engine game(settings);
-    std::string first = app::RegisterScenes(game);
-    if (!first.empty()) game.LoadSceneNow(first);
-
-    if (options.headless) {
-        for (int i = 0; i < options.frames && !game.app.quitRequested; ++i) game.Frame(1.0 / 120.0);
-        game.Quit();
-        return 0;
+    switch (options.mode()) {
+        case Mode::Script: return app::RunScript(*game, options, std::cout, std::cerr);
+        case Mode::Shot: {
+            engine::sdl::OffscreenRenderer picture;
+            auto draw = [&picture](engine::Engine& engine, const std::filesystem::path& file, std::string& why) {
+                if (!picture.Open(engine.screen.width, engine.screen.height) || !picture.Draw(engine) ||
+                    !picture.SavePng(file)) {
+                    why = picture.Error();
+                    return false;
+                }
+                return true;
+            };
+            return app::RunShot(*game, options, draw, std::cout, std::cerr);
+        }
+        case Mode::Frames:
+            for (int i = 0; i < options.frames && !e.app.quitRequested; ++i) e.Frame(app::kHeadlessFrame);
+            e.Quit();
+            return 0;
+        case Mode::Window: break;
     }
 
     engine::sdl::Desktop desktop;
     engine::sdl::Desktop::Options window;
+    window.width = options.windowWidth;
+    window.height = options.windowHeight;
     window.maxFrames = options.frames;
     window.screenshot = options.screenshot;
     window.reportStartup = options.reportStartup;
+    window.reportFps = options.reportFps;
     window.started = started;
+    std::shared_ptr<app::ScriptedPlay> script;
+    if (options.moves) {
+        // The swaps are played in the window as they would be headless; the player takes over after.
+        script = std::make_shared<app::ScriptedPlay>(*options.moves, /*settle*/ false);
+        window.beforeFrame = [script](engine::Engine& engine) {
+            if (script->done()) return;
+            script->BeforeFrame(engine);
+            if (script->done() && !script->message().empty())
+                engine.log.Warning("--moves: " + script->message());
+        };
+    }
     if (!desktop.Open(window)) {
         std::cerr << "qandan: cannot open a window: " << desktop.Error() << "\n"
-                  << "(run it under xvfb-run, or use --headless --frames N)\n";
+                  << "(without a display: --headless --level N --moves LIST prints a level's board,\n"
+                  << " --screenshot PNG --level N --after SECONDS draws one off-screen, or run it under\n"
+                  << " xvfb-run -a -s \"-screen 0 1080x1920x24\")\n";
         return 1;
     }
-    return desktop.Run(game);
+    return desktop.Run(e);
 }

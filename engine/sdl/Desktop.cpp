@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -144,6 +145,9 @@ int Desktop::Run(Engine& engine) {
     auto last = clock::now();
     int frames = 0;
     bool running = true;
+    // Frame statistics for --report-fps: the first frame is left out (it loads the sprites).
+    clock::time_point firstPresented{};
+    std::vector<double> workMs;
     while (running && !engine.app.quitRequested) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
@@ -209,6 +213,7 @@ int Desktop::Run(Engine& engine) {
             }
         }
         if (!running) break;
+        if (impl_->options.beforeFrame) impl_->options.beforeFrame(engine);
         auto now = clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
@@ -216,6 +221,12 @@ int Desktop::Run(Engine& engine) {
         engine.Frame(dt);
         audio.Pump(engine);
         ++frames;
+        if (impl_->options.reportFps) {
+            if (frames == 1)
+                firstPresented = clock::now();
+            else
+                workMs.push_back(std::chrono::duration<double, std::milli>(clock::now() - now).count());
+        }
         if (frames == 1 && impl_->options.reportStartup) {
             double ms = std::chrono::duration<double, std::milli>(clock::now() - impl_->options.started).count();
             long rssKb = 0;
@@ -235,6 +246,29 @@ int Desktop::Run(Engine& engine) {
         auto remaining = frameEnd - clock::now();
         if (remaining > std::chrono::milliseconds(2)) std::this_thread::sleep_for(remaining - std::chrono::milliseconds(1));
         while (clock::now() < frameEnd) std::this_thread::yield();
+    }
+    if (impl_->options.reportFps) {
+        if (workMs.empty()) {
+            std::printf("fps: too few frames to measure (%d)\n", frames);
+        } else {
+            const double seconds = std::chrono::duration<double>(clock::now() - firstPresented).count();
+            double sum = 0;
+            for (double ms : workMs) sum += ms;
+            std::vector<double> sorted = workMs;
+            std::sort(sorted.begin(), sorted.end());
+            const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(r, &w, &h);
+            SDL_RendererInfo info{};
+            SDL_GetRendererInfo(r, &info);
+            std::printf("fps: %.1f average over %zu frames in %.2f s (paced to %d); frame work %.2f ms average, "
+                        "%.2f ms at the 99th percentile, %.2f ms worst; %d x %d, renderer %s\n",
+                        static_cast<double>(workMs.size()) / seconds, workMs.size(), seconds,
+                        engine.app.targetFrameRate > 0 ? engine.app.targetFrameRate : 120,
+                        sum / static_cast<double>(workMs.size()), p99, sorted.back(), w, h,
+                        info.name ? info.name : "?");
+        }
+        std::fflush(stdout);
     }
     if (!engine.app.quitRequested) engine.Quit();
     engine.SetRenderer(nullptr);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,11 @@ public:
         // Prints the time from `started` to the first presented frame, and the resident memory.
         bool reportStartup = false;
         std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+        // Prints, when the window closes, the frames per second from the first presented
+        // frame on and how long the frames took without the wait that paces them.
+        bool reportFps = false;
+        // Called before each frame, after the window's own input: scripted input goes here.
+        std::function<void(Engine&)> beforeFrame;
     };
 
     Desktop();

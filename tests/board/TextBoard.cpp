@@ -3,6 +3,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/BoardText.h"
 #include "board/PieceTypeNames.h"
 #include "engine/GameObject.h"
 
@@ -11,20 +12,7 @@ namespace board_test {
 namespace {
 
 using PT = game::MyGrid::PieceType;
-
-const std::map<char, PT>& Kinds() {
-    static const std::map<char, PT> k = {
-        {'|', PT::Clear_Column}, {'-', PT::Clear_Row}, {'*', PT::Bomb},  {'^', PT::PaperPlane},
-        {'@', PT::Lighting},     {'S', PT::Stone},     {'O', PT::Bubble}, {'N', PT::Walnut},
-        {'2', PT::Walnut2},      {'3', PT::Walnut3},   {'K', PT::Khamehi}, {'.', PT::Empty}};
-    return k;
-}
-
-int Colour(char c) {
-    const std::string letters = "YRPGB";
-    const auto i = letters.find(c);
-    return i == std::string::npos ? -1 : static_cast<int>(i);
-}
+using app::BoardText;
 
 std::vector<std::vector<char>> Cells(const std::vector<std::string>& rows) {
     std::vector<std::vector<char>> out;
@@ -48,9 +36,9 @@ std::string LevelLine(const TextLevel& l) {
             const char c = cells[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
             const std::string at = std::to_string(x) + "," + std::to_string(y);
             if (c == '#') deleted.push_back(at);
-            auto k = Kinds().find(c);
-            if (k != Kinds().end() && k->second != PT::Empty)
-                obstacles.push_back(at + "," + std::string(game::PieceTypeNames::Name(k->second)));
+            const auto k = BoardText::Kind(c);
+            if (k && *k != PT::Empty && *k != PT::Normal)
+                obstacles.push_back(at + "," + std::string(game::PieceTypeNames::Name(*k)));
         }
     std::ostringstream s;
     s << "1," << l.moves << "," << (l.twoGoals ? "True" : "False") << "," << l.goal1Type << "," << l.goal1Count
@@ -78,8 +66,8 @@ void TextWorld::Apply(const std::vector<std::string>& rows) {
         for (int x = 0; x < static_cast<int>(cells[static_cast<std::size_t>(y)].size()); ++x) {
             const char c = cells[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
             if (c == '#') continue;
-            const int colour = Colour(c);
-            const PT kind = colour >= 0 ? PT::Normal : Kinds().at(c);
+            const int colour = BoardText::Colour(c);
+            const PT kind = BoardText::Kind(c).value();
             game::MyGamePiece* p = g.Pieces(x, y);
             if (!p || p->Type() != kind) {
                 if (p) {
@@ -93,31 +81,7 @@ void TextWorld::Apply(const std::vector<std::string>& rows) {
         }
 }
 
-std::string TextWorld::Text() {
-    std::string s;
-    game::MyGrid& g = grid();
-    for (int y = 0; y < g.yDim; ++y) {
-        if (y > 0) s += '\n';
-        for (int x = 0; x < g.xDim; ++x) {
-            if (x > 0) s += ' ';
-            if (g.IsPieceDeleted(x, y)) {
-                s += '#';
-                continue;
-            }
-            const game::MyGamePiece* p = g.Pieces(x, y);
-            char c = '?';
-            if (!p)
-                c = '_';
-            else if (p->Type() == PT::Normal && p->Color() >= 0 && p->Color() < 5)
-                c = "YRPGB"[p->Color()];
-            else
-                for (const auto& [letter, kind] : Kinds())
-                    if (kind == p->Type()) c = letter;
-            s += c;
-        }
-    }
-    return s;
-}
+std::string TextWorld::Text() { return BoardText::Of(grid()); }
 
 std::string Rows(const std::vector<std::string>& rows) {
     std::string s;

@@ -13,6 +13,7 @@ namespace board_test {
 //   #           a deleted cell
 //   | - * ^ @   Clear_Column, Clear_Row, Bomb, PaperPlane, Lighting
 //   S O N 2 3 K Stone, Bubble, Walnut, Walnut2, Walnut3, Khamehi
+// (the game's own letters, app::BoardText, which has one for every other kind too).
 // In expected boards `+` stands for a normal piece of any colour.
 struct TextLevel {
     std::vector<std::string> rows;

@@ -1,0 +1,104 @@
+#include "engine/sdl/OffscreenRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/sdl/SceneRenderer.h"
+#include "engine/sdl/TextRenderer.h"
+
+namespace engine::sdl {
+
+struct OffscreenRenderer::Impl {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    TextRenderer text;
+    bool fontsTried = false;
+    std::string fontError;
+    std::unique_ptr<SceneRenderer> scene;
+    std::filesystem::path contentDir;
+
+    ~Impl() { Close(); }
+    void Close() {
+        scene.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+        renderer = nullptr;
+        surface = nullptr;
+    }
+};
+
+OffscreenRenderer::OffscreenRenderer() : impl_(std::make_unique<Impl>()) {}
+OffscreenRenderer::~OffscreenRenderer() = default;
+
+int OffscreenRenderer::width() const { return impl_->surface ? impl_->surface->w : 0; }
+int OffscreenRenderer::height() const { return impl_->surface ? impl_->surface->h : 0; }
+
+bool OffscreenRenderer::Open(int width, int height) {
+    impl_->Close();
+    if (width <= 0 || height <= 0) {
+        error_ = "the picture needs a positive size, not " + std::to_string(width) + " x " + std::to_string(height);
+        return false;
+    }
+    impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!impl_->surface) {
+        error_ = std::string("cannot make a surface: ") + SDL_GetError();
+        return false;
+    }
+    impl_->renderer = SDL_CreateSoftwareRenderer(impl_->surface);
+    if (!impl_->renderer) {
+        error_ = std::string("cannot make a software renderer: ") + SDL_GetError();
+        impl_->Close();
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
+    if (!impl_->fontsTried) {
+        impl_->fontsTried = true;
+        if (!impl_->text.OpenSystemFonts()) impl_->fontError = impl_->text.Error();
+    }
+    return true;
+}
+
+bool OffscreenRenderer::Draw(Engine& engine) {
+    if (!impl_->renderer) {
+        error_ = "nothing to draw on: Open was not called or failed";
+        return false;
+    }
+    engine.screen.width = impl_->surface->w;
+    engine.screen.height = impl_->surface->h;
+    // The sprites and effects are the engine's content; a renderer is made for the first
+    // engine drawn and kept, so each sprite is rasterised once.
+    if (!impl_->scene || impl_->contentDir != engine.contentDir()) {
+        SceneRenderer::Settings drawing;
+        drawing.spritesDir = engine.contentDir() / "sprites";
+        drawing.effectsDir = engine.contentDir() / "effects";
+        impl_->scene = std::make_unique<SceneRenderer>(impl_->renderer, drawing, &impl_->text);
+        impl_->contentDir = engine.contentDir();
+        if (!impl_->fontError.empty()) engine.log.Error("No font for text labels: " + impl_->fontError);
+    }
+    glm::vec4 bg{0.06f, 0.05f, 0.09f, 1.0f};
+    if (Camera* cam = Camera::Main(engine)) bg = cam->backgroundColor;
+    auto c = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    SDL_SetRenderDrawColor(impl_->renderer, c(bg.r), c(bg.g), c(bg.b), 255);
+    SDL_RenderClear(impl_->renderer);
+    impl_->scene->Draw(engine);
+    SDL_RenderPresent(impl_->renderer);
+    return true;
+}
+
+bool OffscreenRenderer::SavePng(const std::filesystem::path& file) {
+    if (!impl_->surface) {
+        error_ = "nothing drawn yet";
+        return false;
+    }
+    if (IMG_SavePNG(impl_->surface, file.string().c_str()) != 0) {
+        error_ = IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine::sdl
