@@ -1,5 +1,8 @@
 #include "app/LevelInterface.h"
 
+#include "app/BoosterBar.h"
+#include "app/LevelLayout.h"
+
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
@@ -110,10 +113,16 @@ void Load(engine::Engine& engine, LevelInterface::Content& c) {
                 for (const json& name : lists[key])
                     if (name.is_string()) (std::string(key) == "show" ? w.show : w.hide).push_back(name.get<std::string>());
             }
+            if (lists.is_object() && lists.contains("play")) {
+                if (!lists["play"].is_object()) wrong("windows", "states whose \"play\" maps paths to animator states");
+                for (const auto& [path, played] : lists["play"].is_object() ? lists["play"].items() : json::object().items())
+                    if (played.is_string()) w.play[path] = played.get<std::string>();
+            }
             c.windows[state] = std::move(w);
         }
     }
-    for (const char* name : {"canvas", "window", "black_page", "move_counter", "tick", "curtain"}) {
+    c.layout = LevelLayout::Read(folder / "layout.json", log);
+    for (const char* name : {"canvas", "window", "black_page", "booster_page", "move_counter", "tick", "curtain"}) {
         auto a = ReadJson(folder / "animations" / (std::string(name) + ".json"), log);
         if (!a) continue;
         std::vector<std::string> problems;
@@ -130,6 +139,7 @@ class CanvasWindows : public engine::Component {
   public:
     struct Entry {
         std::vector<engine::Ref<engine::GameObject>> show, hide;
+        std::vector<std::pair<engine::Ref<engine::Animator>, std::string>> play;
     };
     std::map<std::string, Entry> states;
 
@@ -151,6 +161,8 @@ class CanvasWindows : public engine::Component {
             if (engine::GameObject* o = h.get()) o->SetActive(false);
         for (const auto& s : it->second.show)
             if (engine::GameObject* o = s.get()) o->SetActive(true);
+        for (const auto& [target, state] : it->second.play)
+            if (engine::Animator* a = target.get(); a && a->isActiveAndEnabled()) a->Play(state);
     }
 
   private:
@@ -158,43 +170,15 @@ class CanvasWindows : public engine::Component {
     double lastTime_ = 0;
 };
 
-// Canvas layout, in the 1080 x 1920 reference (origin at the centre, y up).
-struct Builder {
-    engine::Scene& scene;
+// The canvas's elements, placed by the layout (defaults in the code), plus the windows.
+struct Builder : UiBuilder {
     const LevelInterface::Content& content;
 
-    engine::GameObject& Object(const std::string& name, engine::GameObject* parent, glm::vec2 at) {
-        engine::GameObject& o = scene.Create(name, parent);
-        o.transform.localPosition = {at.x, at.y, 0.0f};
-        return o;
-    }
-    engine::Image& Image(const std::string& name, engine::GameObject* parent, glm::vec2 at, glm::vec2 size,
-                         const std::string& sprite) {
-        auto& img = Object(name, parent, at).AddComponent<engine::Image>();
-        img.size = size;
-        img.sprite = sprite;
-        return img;
-    }
-    engine::Text& Label(const std::string& name, engine::GameObject* parent, glm::vec2 at, glm::vec2 size,
-                        const std::string& text, float fontSize, engine::Color color = engine::Color::white()) {
-        auto& t = Object(name, parent, at).AddComponent<engine::Text>();
-        t.size = size;
-        t.text = text;
-        t.fontSize = fontSize;
-        t.color = color;
-        return t;
-    }
-    engine::Button& Button(const std::string& name, engine::GameObject* parent, glm::vec2 at, glm::vec2 size,
-                           const std::string& sprite, const std::string& text = {}) {
-        engine::Image& img = Image(name, parent, at, size, sprite);
-        auto& b = img.gameObject().AddComponent<engine::Button>();
-        b.size = size;
-        if (!text.empty()) Label(name + " Label", &img.gameObject(), {0, 6}, size, text, 48);
-        return b;
-    }
-    void Animate(engine::GameObject& o, const char* controller) {
-        if (auto c = content.Controller(controller)) o.AddComponent<engine::Animator>(c);
-    }
+    Builder(engine::Scene& scene, const LevelInterface::Content& c, const engine::GameObject& canvas)
+        : UiBuilder(scene, c.layout, canvas), content(c) {}
+
+    using UiBuilder::Animate;
+    void Animate(engine::GameObject& o, const char* controller) { UiBuilder::Animate(o, content.Controller(controller)); }
     engine::GameObject& Window(const std::string& name, engine::GameObject* parent, const std::string& title) {
         engine::Image& panel = Image(name, parent, {0, 0}, {900, 1100}, "ui_panel");
         panel.FitHitArea();
@@ -228,7 +212,6 @@ const LevelInterface::Content& LevelInterface::ContentOf(engine::Engine& engine)
 void LevelInterface::Build(engine::Scene& scene, game::MyGrid& grid, game::LevelManager& level,
                            engine::GameObject& matchAudios) {
     const Content& content = ContentOf(scene.engine());
-    Builder b{scene, content};
     const engine::Color dark(0.35f, 0.16f, 0.08f, 1.0f);
 
     level.requiredCoinsList = content.requiredCoinsList;
@@ -236,8 +219,9 @@ void LevelInterface::Build(engine::Scene& scene, game::MyGrid& grid, game::Level
     level.GoalsTypes = content.GoalsTypes;
     level.loseSound = content.loseSound;
 
-    engine::GameObject& canvas = b.Object("Canvas", nullptr, {0, 0});
+    engine::GameObject& canvas = scene.Create("Canvas");
     canvas.AddComponent<engine::Canvas>().sortingOrder = 10;
+    Builder b{scene, content, canvas};
     b.Animate(canvas, "canvas");
 
     // The goal bar.
@@ -266,14 +250,6 @@ void LevelInterface::Build(engine::Scene& scene, game::MyGrid& grid, game::Level
     b.Image("Star", &canvas, {330, 660}, {80, 80}, "ui_star");
     level.StarTotal = &b.Label("StarTotal", &canvas, {440, 660}, {160, 70}, "0", 44);
 
-    // The dark backdrop of every window: it catches the pointer, so the board is out of reach.
-    engine::Image& black = b.Image("BlackPage", &canvas, {0, 0}, {1080, 1920}, "ui_black");
-    black.color = engine::Color(1, 1, 1, 0.65f);
-    black.FitHitArea();
-    b.Animate(black.gameObject(), "black_page");
-    black.gameObject().SetActive(false);
-    level.BlackPage = &black.gameObject();
-
     // The settings panel and its music.
     engine::GameObject& panelObject = b.Object("Settings", &canvas, {0, 0});
     auto& music = panelObject.AddComponent<engine::AudioSource>();
@@ -288,23 +264,36 @@ void LevelInterface::Build(engine::Scene& scene, game::MyGrid& grid, game::Level
     settings.MusicOff = "ui_music_off";
     settings.AudioEffectsOn = "ui_sound_on";
     settings.AudioEffectsOff = "ui_sound_off";
-    settings.blackPageForBoosters = grid.BlackPageForBoosters;
     if (auto* boardAudio = grid.GetComponent<engine::AudioSource>()) settings.EffectPlayers.push_back(boardAudio);
     for (int i = 0; i < matchAudios.childCount(); ++i)
         if (auto* s = matchAudios.GetChild(i)->GetComponent<engine::AudioSource>()) settings.EffectPlayers.push_back(s);
 
-    // The quick buttons.
-    engine::GameObject& quick = b.Object("QuickButtons", &canvas, {0, -860});
+    // The quick buttons, in the wallet's row between the coins and the stars: the bottom of
+    // the view is the booster bar's.
+    engine::GameObject& quick = b.Object("QuickButtons", &canvas, {0, 660});
     level.quickButtonsClose = &quick;
-    engine::Button& exit = b.Button("ExitButton", &quick, {-440, 0}, {130, 130}, "ui_button_round");
-    b.Image("Icon", &exit.gameObject(), {0, 0}, {110, 110}, "ui_settings");
+    engine::Button& exit = b.Button("ExitButton", &quick, {130, 0}, {116, 116}, "ui_button_round");
+    b.Image("Icon", &exit.gameObject(), {0, 0}, {98, 98}, "ui_settings");
     OnClick(exit, settings, [](game::Settings& s) { s.Exit(); });
-    engine::Button& musicButton = b.Button("MusicButton", &quick, {-290, 0}, {130, 130}, "ui_button_round");
-    settings.MusicInQuickButtons = &b.Image("Icon", &musicButton.gameObject(), {0, 0}, {110, 110}, "ui_music_on");
+    engine::Button& musicButton = b.Button("MusicButton", &quick, {0, 0}, {116, 116}, "ui_button_round");
+    settings.MusicInQuickButtons = &b.Image("Icon", &musicButton.gameObject(), {0, 0}, {98, 98}, "ui_music_on");
     OnClick(musicButton, settings, [](game::Settings& s) { s.SwitchMusic(); });
-    engine::Button& effects = b.Button("EffectsButton", &quick, {-140, 0}, {130, 130}, "ui_button_round");
-    settings.AudioEffectsInQuickButtons = &b.Image("Icon", &effects.gameObject(), {0, 0}, {110, 110}, "ui_sound_on");
+    engine::Button& effects = b.Button("EffectsButton", &quick, {-130, 0}, {116, 116}, "ui_button_round");
+    settings.AudioEffectsInQuickButtons = &b.Image("Icon", &effects.gameObject(), {0, 0}, {98, 98}, "ui_sound_on");
     OnClick(effects, settings, [](game::Settings& s) { s.SwitchAudioEffects(); });
+
+    // The booster bar and the overlay of an armed booster, under the windows' backdrop.
+    BoosterBar::Built boosterBar = BoosterBar::BuildBar(b, canvas, grid, settings);
+    for (engine::AudioSource* player : boosterBar.players) settings.EffectPlayers.push_back(player);
+
+    // The dark backdrop of every window: it catches the pointer, so the board, the bar and the
+    // quick buttons are out of reach.
+    engine::Image& black = b.Image("BlackPage", &canvas, {0, 0}, {1080, 1920}, "ui_black");
+    black.color = engine::Color(1, 1, 1, 0.65f);
+    black.FitHitArea();
+    b.Animate(black.gameObject(), "black_page");
+    black.gameObject().SetActive(false);
+    level.BlackPage = &black.gameObject();
 
     // The win: three count-up lines, each starting the next, then the button that pays.
     engine::GameObject& complete = b.Window("CompleteLevel", &canvas, "آفرین!");
@@ -380,6 +369,16 @@ void LevelInterface::Build(engine::Scene& scene, game::MyGrid& grid, game::Level
     OnClick(leave, settings, [](game::Settings& s) { s.LoadMainPage(); });
     exitWindow.SetActive(false);
 
+    // The buy panel of an in-game booster.
+    engine::GameObject& buyBooster = b.Window("BuyBooster", &canvas, "");
+    {
+        std::size_t before = boosterBar.players.size();
+        BoosterBar::BuildPanel(b, buyBooster, grid, *level.CoinsTotal.get(), boosterBar);
+        for (std::size_t i = before; i < boosterBar.players.size(); ++i)
+            settings.EffectPlayers.push_back(boosterBar.players[i]);
+    }
+    buyBooster.SetActive(false);
+
     // The curtain, over everything.
     engine::Image& curtainImage = b.Image("Curtain", &canvas, {0, 0}, {1080, 1920}, "ui_curtain");
     curtainImage.FitHitArea();
@@ -398,8 +397,13 @@ void LevelInterface::Build(engine::Scene& scene, game::MyGrid& grid, game::Level
             if (engine::GameObject* o = canvas.Find(name)) entry.show.push_back(o);
         for (const auto& name : lists.hide)
             if (engine::GameObject* o = canvas.Find(name)) entry.hide.push_back(o);
+        for (const auto& [path, played] : lists.play)
+            if (engine::GameObject* o = canvas.Find(path))
+                if (auto* a = o->GetComponent<engine::Animator>()) entry.play.emplace_back(a, played);
         windows.states[state] = std::move(entry);
     }
+    for (const std::string& path : b.Unused())
+        scene.engine().log.Error("level/layout.json: \"" + path + "\" names no element of the level's interface");
 }
 
 }  // namespace app

@@ -3,12 +3,14 @@
 #include "analytics/OGA_ManagerConfig.h"
 #include "analytics/OGA_SDK_Manager.h"
 #include "app/BoardContent.h"
+#include "app/BoardMask.h"
 #include "app/LevelInterface.h"
 #include "board/BoosterManager.h"
 #include "board/LevelManager.h"
 #include "board/MyGrid.h"
 #include "engine/AudioSource.h"
 #include "engine/Camera.h"
+#include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -69,6 +71,9 @@ void Match3Scene::Build(engine::Scene& scene) {
     auto& grid = board.AddComponent<game::MyGrid>();
     grid.SetEnabled(false);
     board.AddComponent<engine::AudioSource>().playOnAwake = false;
+    // New pieces enter from above the board and show only once they are on it.
+    board.AddComponent<engine::SpriteMask>().sortingLayerName = "Pieces";
+    board.AddComponent<BoardMask>();
     auto& level = board.AddComponent<game::LevelManager>();
     content.Author(grid, level);
     grid.MatchAudios = &matchAudios;
