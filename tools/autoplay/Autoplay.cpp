@@ -1,0 +1,526 @@
+#include "tools/autoplay/Autoplay.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <iomanip>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "app/MainPageScene.h"
+#include "app/Match3Scene.h"
+#include "board/LevelManager.h"
+#include "board/MyGamePiece.h"
+#include "board/MyGrid.h"
+#include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "shell/PrefKeys.h"
+
+namespace autoplay {
+
+namespace {
+
+using PT = game::MyGrid::PieceType;
+
+struct Swap {
+    game::MyGamePiece* from = nullptr;
+    game::MyGamePiece* to = nullptr;
+};
+
+bool Movable(const game::MyGrid& g, const game::MyGamePiece* p) {
+    return p && (p->type == PT::Normal || g.IsSpecial(p->type));
+}
+
+game::MyGamePiece* At(const game::MyGrid& g, int x, int y) {
+    if (x < 0 || y < 0 || x >= g.xDim || y >= g.yDim || g.IsPieceDeleted(x, y)) return nullptr;
+    return g.Pieces(x, y);
+}
+
+// Every swap the board would take: two normal pieces that make a match, or a special piece
+// with any movable neighbour. Each pair once, in board order.
+std::vector<Swap> LegalSwaps(game::MyGrid& g) {
+    std::vector<Swap> out;
+    for (int x = 0; x < g.xDim; ++x)
+        for (int y = 0; y < g.yDim; ++y) {
+            game::MyGamePiece* p = At(g, x, y);
+            if (!Movable(g, p)) continue;
+            for (auto [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+                game::MyGamePiece* q = At(g, x + dx, y + dy);
+                if (!Movable(g, q)) continue;
+                const bool normals = p->type == PT::Normal && q->type == PT::Normal;
+                if (normals && g.GetMatch(p, q->X(), q->Y()).empty() && g.GetMatch(q, p->X(), p->Y()).empty())
+                    continue;
+                out.push_back({p, q});
+            }
+        }
+    return out;
+}
+
+// The swap the idle hint would light up. Null pieces when the search found nothing and has
+// started the reshuffle of a dead board.
+Swap HintSwap(game::MyGrid& g) {
+    if (!g.FindBestMatch()) return {};
+    if (g.BestMatchNumber >= 0 && static_cast<std::size_t>(g.BestMatchNumber) < g.Matches.size()) {
+        const auto& best = g.Matches[static_cast<std::size_t>(g.BestMatchNumber)];
+        const int direction = g.MatchDirections[static_cast<std::size_t>(g.BestMatchNumber)];
+        game::MyGamePiece* mover = best.empty() ? nullptr : best.front().get();
+        if (mover) {
+            const int dx = direction == 1 ? 1 : direction == 2 ? -1 : 0;
+            const int dy = direction == 3 ? 1 : direction == 4 ? -1 : 0;
+            if (game::MyGamePiece* other = At(g, mover->X() + dx, mover->Y() + dy)) return {mover, other};
+        }
+    }
+    // No match to make: the hint shows a special piece, which goes off swapped with a neighbour.
+    if (game::MyGamePiece* special = g.CheckAvailableSpecialPiece()) {
+        const int x = special->X(), y = special->Y();
+        for (auto [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}})
+            if (game::MyGamePiece* other = At(g, x + dx, y + dy); Movable(g, other)) return {special, other};
+    }
+    return {};
+}
+
+double Progress(const game::LevelManager& lm) {
+    const int total = lm.Goal1NumberTotal + (lm.TwoGoals ? lm.Goal2NumberTotal : 0);
+    if (total <= 0) return lm.AllGoalsComplete() ? 1.0 : 0.0;
+    const int left = std::max(0, lm.Goal1Number) + (lm.TwoGoals ? std::max(0, lm.Goal2Number) : 0);
+    return std::clamp(static_cast<double>(total - left) / total, 0.0, 1.0);
+}
+
+double Quantile(std::vector<int> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const double pos = q * static_cast<double>(v.size() - 1);
+    const auto lo = static_cast<std::size_t>(std::floor(pos));
+    const auto hi = static_cast<std::size_t>(std::ceil(pos));
+    return v[lo] + (v[hi] - v[lo]) * (pos - static_cast<double>(lo));
+}
+
+}  // namespace
+
+const char* PolicyName(Policy policy) { return policy == Policy::Hint ? "hint" : "random"; }
+
+std::optional<Policy> ParsePolicy(const std::string& text) {
+    if (text == "hint") return Policy::Hint;
+    if (text == "random") return Policy::Random;
+    return std::nullopt;
+}
+
+const char* OutcomeName(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Won: return "won";
+        case Outcome::Lost: return "lost";
+        case Outcome::Stuck: return "stuck";
+    }
+    return "?";
+}
+
+Player::~Player() = default;
+
+GameResult Player::Play(const Game& game) {
+    GameResult r;
+    r.game = game;
+
+    if (!engine_) {
+        engine::Engine::Settings s;
+        s.logEcho = false;
+        s.seed = game.seed;
+        s.contentDir = contentDir;
+        s.instantMotion = true;
+        engine_ = std::make_unique<engine::Engine>(s);
+        std::shared_ptr<engine::TextAsset> levels;
+        if (levelsText) {
+            levels = std::make_shared<engine::TextAsset>();
+            levels->name = "levels";
+            levels->text = *levelsText;
+        }
+        engine_->RegisterScene(app::Match3Scene::kName, [levels](engine::Scene& scene) {
+            app::Match3Scene::Build(scene);
+            if (levels)
+                if (engine::GameObject* board = scene.Find("Board", true))
+                    if (auto* grid = board->GetComponent<game::MyGrid>()) grid->textFile = levels;
+        });
+        app::MainPageScene::Register(*engine_);
+    }
+    engine::Engine& e = *engine_;
+    e.Restart(game.seed);
+    // A new player: nothing bought, nothing won, on the level to check.
+    e.prefs.DeleteAll();
+    e.prefs.SetInt(game::PrefKeys::FinalLevel, game.level);
+    e.LoadSceneNow(app::Match3Scene::kName);
+
+    engine::GameObject* boardObject = e.Find("Board");
+    game::MyGrid* grid = boardObject ? boardObject->GetComponent<game::MyGrid>() : nullptr;
+    game::LevelManager* lm = boardObject ? boardObject->GetComponent<game::LevelManager>() : nullptr;
+    if (!grid || !lm) {
+        r.stuckReason = "the level scene has no board";
+        return r;
+    }
+    // Refs, so a board destroyed by a scene change reads as gone instead of dangling.
+    engine::Ref<game::MyGrid> gridRef(grid);
+    engine::Ref<game::LevelManager> lmRef(lm);
+    std::mt19937 draw(game.seed ^ 0x9e3779b9u);
+    const double maxDt = 0.25;
+
+    auto finish = [&](Outcome outcome, std::string why = {}) {
+        r.outcome = outcome;
+        r.stuckReason = std::move(why);
+        if (game::LevelManager* l = lmRef.get()) {
+            r.movesLeft = l->CurrentMoveNumber;
+            r.goalProgress = Progress(*l);
+        }
+        if (game::MyGrid* g = gridRef.get()) {
+            r.specialPiecesMade = g->playCounters.specialPiecesMade;
+            r.cascades = g->playCounters.cascades;
+        }
+        return r;
+    };
+    // Runs frames until `ready` holds, the level ends, or the bound is hit.
+    auto runUntil = [&](auto ready, double seconds, long long frames) -> std::optional<Outcome> {
+        const double until = e.time.time + seconds;
+        for (long long i = 0;; ++i) {
+            game::LevelManager* l = lmRef.get();
+            if (!l || !gridRef.get()) return Outcome::Stuck;
+            if (l->AllGoalsComplete()) return Outcome::Won;
+            if (l->lose) return Outcome::Lost;
+            if (ready()) return std::nullopt;
+            if (e.time.time > until || i >= frames) return Outcome::Stuck;
+            e.FastForward(maxDt, limits.frameSeconds);
+        }
+    };
+    auto open = [&] {
+        game::MyGrid* g = gridRef.get();
+        return g && g->GamePlayEnable && g->canEnableGamePlayAfterFill && !g->isFilling;
+    };
+
+    if (auto end = runUntil(open, limits.startSeconds, limits.settleFrames))
+        return finish(*end, *end == Outcome::Stuck ? "the board never accepted input" : "");
+
+    const int moveBound = std::max(lm->moveNumber, lm->CurrentMoveNumber) + limits.extraMoves;
+    for (;;) {
+        if (r.movesMade > moveBound) return finish(Outcome::Stuck, "more moves than the level has");
+        game::MyGrid& g = *gridRef;
+        Swap swap;
+        if (game.policy == Policy::Hint) {
+            swap = HintSwap(g);
+        } else {
+            std::vector<Swap> legal = LegalSwaps(g);
+            if (legal.empty())
+                g.FindBestMatch();  // what the idle hint does on a dead board: reshuffle
+            else
+                swap = legal[std::uniform_int_distribution<std::size_t>(0, legal.size() - 1)(draw)];
+        }
+
+        bool closed = false;
+        const double movedAt = e.time.time;
+        if (swap.from && swap.to) {
+            g.PressPiece(swap.from);
+            g.EnterPiece(swap.to);
+            g.ReleasePiece(swap.to);
+            ++r.movesMade;
+        }
+        // A move has settled once input has closed and opened again; a move that never
+        // closes it (a refused swap, a reshuffle still waiting) gets half a second.
+        auto settled = [&] {
+            if (!open()) {
+                closed = true;
+                return false;
+            }
+            return closed || e.time.time - movedAt >= 0.5;
+        };
+        if (auto end = runUntil(settled, limits.settleSeconds, limits.settleFrames))
+            return finish(*end, *end == Outcome::Stuck ? "move " + std::to_string(r.movesMade) + " did not settle" : "");
+        if (!closed && !(swap.from && swap.to)) {
+            // Nothing to play and nothing changed: the board is dead for good.
+            if (LegalSwaps(*gridRef).empty() && !gridRef->CheckAvailableSpecialPiece())
+                return finish(Outcome::Stuck, "no move and no reshuffle");
+        }
+    }
+}
+
+std::vector<GameResult> PlayAll(const Player& player, const std::vector<Game>& games, int jobs) {
+    std::vector<GameResult> results(games.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        Player mine;
+        mine.contentDir = player.contentDir;
+        mine.levelsText = player.levelsText;
+        mine.limits = player.limits;
+        for (std::size_t i = next++; i < games.size(); i = next++) results[i] = mine.Play(games[i]);
+    };
+    jobs = std::clamp(jobs, 1, static_cast<int>(std::max<std::size_t>(1, games.size())));
+    std::vector<std::thread> threads;
+    for (int t = 1; t < jobs; ++t) threads.emplace_back(work);
+    work();
+    for (auto& t : threads) t.join();
+    return results;
+}
+
+std::vector<LevelSummary> Summarize(const std::vector<GameResult>& results) {
+    std::vector<LevelSummary> out;
+    std::map<std::pair<int, int>, std::size_t> index;
+    std::vector<std::vector<int>> movesLeft;
+    std::vector<double> progressSum;
+    std::vector<long long> specials, cascades;
+    for (const GameResult& r : results) {
+        const auto key = std::pair{r.game.level, static_cast<int>(r.game.policy)};
+        auto [it, added] = index.try_emplace(key, out.size());
+        if (added) {
+            LevelSummary s;
+            s.level = r.game.level;
+            s.policy = r.game.policy;
+            out.push_back(s);
+            movesLeft.emplace_back();
+            progressSum.push_back(0);
+            specials.push_back(0);
+            cascades.push_back(0);
+        }
+        const std::size_t i = it->second;
+        LevelSummary& s = out[i];
+        ++s.games;
+        s.moves += r.movesMade;
+        specials[i] += r.specialPiecesMade;
+        cascades[i] += r.cascades;
+        switch (r.outcome) {
+            case Outcome::Won:
+                ++s.wins;
+                movesLeft[i].push_back(r.movesLeft);
+                break;
+            case Outcome::Lost:
+                ++s.losses;
+                progressSum[i] += r.goalProgress;
+                break;
+            case Outcome::Stuck:
+                ++s.stuck;
+                s.stuckSeeds.push_back(r.game.seed);
+                break;
+        }
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        LevelSummary& s = out[i];
+        s.winRate = s.games ? static_cast<double>(s.wins) / s.games : 0;
+        s.movesLeftQ1 = Quantile(movesLeft[i], 0.25);
+        s.movesLeftMedian = Quantile(movesLeft[i], 0.5);
+        s.movesLeftQ3 = Quantile(movesLeft[i], 0.75);
+        s.goalProgressAtLoss = s.losses ? progressSum[i] / s.losses : 0;
+        s.specialsPerMove = s.moves ? static_cast<double>(specials[i]) / static_cast<double>(s.moves) : 0;
+        s.cascadesPerMove = s.moves ? static_cast<double>(cascades[i]) / static_cast<double>(s.moves) : 0;
+    }
+    return out;
+}
+
+void PrintTable(std::ostream& out, const std::vector<LevelSummary>& summaries) {
+    out << "| Level | Policy | Games | Won | Stuck | Moves left at a win (Q1 / median / Q3) "
+           "| Goals done at a loss | Specials per move | Cascades per move |\n"
+        << "|---:|---|---:|---:|---:|---|---:|---:|---:|\n";
+    for (const LevelSummary& s : summaries) {
+        std::ostringstream row;
+        row << std::fixed;
+        row << "| " << s.level << " | " << PolicyName(s.policy) << " | " << s.games << " | " << std::setprecision(0)
+            << s.winRate * 100 << " % | " << s.stuck << " | ";
+        if (s.wins)
+            row << std::setprecision(1) << s.movesLeftQ1 << " / " << s.movesLeftMedian << " / " << s.movesLeftQ3;
+        else
+            row << "-";
+        row << " | ";
+        if (s.losses)
+            row << std::setprecision(0) << s.goalProgressAtLoss * 100 << " %";
+        else
+            row << "-";
+        row << " | " << std::setprecision(2) << s.specialsPerMove << " | " << s.cascadesPerMove << " |";
+        out << row.str() << "\n";
+        if (!s.stuckSeeds.empty()) {
+            out << "|   | stuck seeds:";
+            for (auto seed : s.stuckSeeds) out << " " << seed;
+            out << " | | | | | | | |\n";
+        }
+    }
+}
+
+void PrintCsvHeader(std::ostream& out) {
+    out << "level,policy,games,wins,losses,stuck,win_rate,moves_left_q1,moves_left_median,moves_left_q3,"
+           "goal_progress_at_loss,specials_per_move,cascades_per_move,moves,stuck_seeds\n";
+}
+
+void PrintCsv(std::ostream& out, const std::vector<LevelSummary>& summaries) {
+    for (const LevelSummary& s : summaries) {
+        std::ostringstream row;
+        row << std::fixed << std::setprecision(4);
+        row << s.level << "," << PolicyName(s.policy) << "," << s.games << "," << s.wins << "," << s.losses << ","
+            << s.stuck << "," << s.winRate << "," << s.movesLeftQ1 << "," << s.movesLeftMedian << ","
+            << s.movesLeftQ3 << "," << s.goalProgressAtLoss << "," << s.specialsPerMove << "," << s.cascadesPerMove
+            << "," << s.moves << ",";
+        for (std::size_t i = 0; i < s.stuckSeeds.size(); ++i) row << (i ? " " : "") << s.stuckSeeds[i];
+        out << row.str() << "\n";
+    }
+}
+
+std::vector<int> LevelsOf(const std::string& levelsText) {
+    std::vector<int> out;
+    std::istringstream in(levelsText);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string field = line.substr(0, line.find(','));
+        int n = 0;
+        auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), n);
+        if (ec != std::errc() || end != field.data() + field.size() || n <= 0) continue;
+        if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+    }
+    return out;
+}
+
+namespace {
+
+std::string Usage() {
+    return "usage: autoplay [options]\n"
+           "  --content DIR    the game's content (default: the source tree's)\n"
+           "  --levels FILE    a level file to play instead of the content's levels.txt\n"
+           "  --level A-B      levels A to B of the file (or one level: --level N; default all)\n"
+           "  --seeds N        games per level and policy, seeds 1..N (default 100)\n"
+           "  --first-seed S   start the seeds at S instead of 1\n"
+           "  --policy P       hint, random or both (default both)\n"
+           "  --jobs N         threads, one board each (default: every core)\n"
+           "  --shard i/n      play every n-th level of the selection from the i-th (0-based),\n"
+           "                   so n machines can share the levels; only shard 0 prints the CSV header\n"
+           "  --csv            print the sheet as CSV instead of a table\n"
+           "  --games          also print one line per game (outcome, moves, stuck reason)\n"
+           "  --help           print this\n"
+           "Exit code 1 when a game got stuck, 2 on a usage error.\n";
+}
+
+bool ParseInt(const std::string& text, long long min, long long max, long long& into) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), into);
+    return ec == std::errc() && end == text.data() + text.size() && into >= min && into <= max;
+}
+
+}  // namespace
+
+int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Player player;
+    player.contentDir = QANDAN_SOURCE_CONTENT_DIR;
+    std::filesystem::path levelsFile;
+    long long firstLevel = 1, lastLevel = 1LL << 30, seeds = 100, firstSeed = 1, shard = 0, shards = 1;
+    long long jobs = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<Policy> policies{Policy::Hint, Policy::Random};
+    bool csv = false, perGame = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string* {
+            if (i + 1 >= args.size()) {
+                err << "autoplay: " << a << " needs a value\n" << Usage();
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        auto bad = [&](const std::string& v, const char* what) {
+            err << "autoplay: " << a << " takes " << what << ", not '" << v << "'\n";
+            return 2;
+        };
+        const std::string* v = nullptr;
+        if (a == "--help" || a == "-h") {
+            out << Usage();
+            return 0;
+        } else if (a == "--csv") {
+            csv = true;
+        } else if (a == "--games") {
+            perGame = true;
+        } else if (a == "--content" || a == "--levels" || a == "--level" || a == "--seeds" || a == "--first-seed" ||
+                   a == "--policy" || a == "--jobs" || a == "--shard") {
+            if (!(v = value())) return 2;
+            if (a == "--content") {
+                player.contentDir = *v;
+            } else if (a == "--levels") {
+                levelsFile = *v;
+            } else if (a == "--level") {
+                const auto dash = v->find('-');
+                const std::string lo = v->substr(0, dash), hi = dash == std::string::npos ? lo : v->substr(dash + 1);
+                if (!ParseInt(lo, 1, 1 << 30, firstLevel) || !ParseInt(hi, 1, 1 << 30, lastLevel) ||
+                    lastLevel < firstLevel)
+                    return bad(*v, "a level N or a range A-B with A <= B");
+            } else if (a == "--seeds") {
+                if (!ParseInt(*v, 1, 1000000, seeds)) return bad(*v, "a count from 1 to 1000000");
+            } else if (a == "--first-seed") {
+                if (!ParseInt(*v, 0, 4294967295LL, firstSeed)) return bad(*v, "a seed from 0 to 4294967295");
+            } else if (a == "--policy") {
+                if (*v == "both")
+                    policies = {Policy::Hint, Policy::Random};
+                else if (auto p = ParsePolicy(*v))
+                    policies = {*p};
+                else
+                    return bad(*v, "hint, random or both");
+            } else if (a == "--jobs") {
+                if (!ParseInt(*v, 1, 4096, jobs)) return bad(*v, "a thread count from 1 to 4096");
+            } else if (a == "--shard") {
+                const auto slash = v->find('/');
+                if (slash == std::string::npos || !ParseInt(v->substr(slash + 1), 1, 1 << 30, shards) ||
+                    !ParseInt(v->substr(0, slash), 0, shards - 1, shard))
+                    return bad(*v, "i/n with 0 <= i < n");
+            }
+        } else {
+            err << "autoplay: unknown option '" << a << "'\n" << Usage();
+            return 2;
+        }
+    }
+    if (firstSeed + seeds - 1 > 4294967295LL) {
+        err << "autoplay: the seeds run past 4294967295\n";
+        return 2;
+    }
+
+    const std::filesystem::path file =
+        levelsFile.empty() ? player.contentDir / "levels.txt" : levelsFile;
+    auto text = engine::files::ReadText(file);
+    if (!text) {
+        err << "autoplay: cannot read the level file " << file.string() << "\n";
+        return 2;
+    }
+    if (!levelsFile.empty()) player.levelsText = *text;
+
+    std::vector<int> chosen;
+    for (int level : LevelsOf(*text))
+        if (level >= firstLevel && level <= lastLevel) chosen.push_back(level);
+    std::vector<Game> games;
+    for (std::size_t k = 0; k < chosen.size(); ++k) {
+        if (static_cast<long long>(k % static_cast<std::size_t>(shards)) != shard) continue;
+        for (Policy p : policies)
+            for (long long s = 0; s < seeds; ++s)
+                games.push_back({chosen[k], static_cast<std::uint32_t>(firstSeed + s), p});
+    }
+    if (chosen.empty()) {
+        err << "autoplay: no level of " << file.string() << " is in the range\n";
+        return 2;
+    }
+
+    const std::vector<GameResult> results = PlayAll(player, games, static_cast<int>(jobs));
+    if (perGame)
+        for (const GameResult& r : results) {
+            out << "level " << r.game.level << " " << PolicyName(r.game.policy) << " seed " << r.game.seed << ": "
+                << OutcomeName(r.outcome) << ", " << r.movesMade << " moves, " << r.movesLeft << " left, goals "
+                << std::lround(r.goalProgress * 100) << " %";
+            if (!r.stuckReason.empty()) out << " (" << r.stuckReason << ")";
+            out << "\n";
+        }
+    const std::vector<LevelSummary> summaries = Summarize(results);
+    if (csv) {
+        if (shard == 0) PrintCsvHeader(out);
+        PrintCsv(out, summaries);
+    } else {
+        PrintTable(out, summaries);
+    }
+    bool stuck = false;
+    for (const LevelSummary& s : summaries) {
+        if (s.stuck == 0) continue;
+        stuck = true;
+        err << "autoplay: level " << s.level << " (" << PolicyName(s.policy) << ") got stuck with seed";
+        for (auto seed : s.stuckSeeds) err << " " << seed;
+        err << "\n";
+    }
+    return stuck ? 1 : 0;
+}
+
+}  // namespace autoplay

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The level autoplay checker: plays levels of the level file headlessly through the real
+// "Match3" scene (board, level controller, interface), fast-forwarding game time, and sums
+// up how fair each level is. Every game runs in an engine of its own seeded with the game's
+// seed, so a game's figures do not depend on which thread played it or what it played before.
+namespace engine {
+class Engine;
+}
+
+namespace autoplay {
+
+enum class Policy {
+    Hint,    // the swap the idle hint would show (the board's own best-match search)
+    Random,  // a uniformly drawn legal swap
+};
+const char* PolicyName(Policy policy);
+std::optional<Policy> ParsePolicy(const std::string& text);
+
+enum class Outcome { Won, Lost, Stuck };
+const char* OutcomeName(Outcome outcome);
+
+// Bounds that keep a broken level from hanging the checker.
+struct Limits {
+    double frameSeconds = 1.0 / 60.0;  // the shortest frame of the fast-forward (a 60 fps device)
+    double startSeconds = 30;          // game time until the board first accepts input
+    double settleSeconds = 60;         // game time a move may take to settle
+    long long settleFrames = 20000;    // frames a move may take to settle
+    int extraMoves = 10;               // moves over the level's own count before it is stuck
+};
+
+struct Game {
+    int level = 0;
+    std::uint32_t seed = 0;
+    Policy policy = Policy::Hint;
+};
+
+struct GameResult {
+    Game game;
+    Outcome outcome = Outcome::Stuck;
+    int movesMade = 0;
+    int movesLeft = 0;            // at the end (a win's spare moves)
+    double goalProgress = 0;      // share of the goals' pieces collected, 0..1
+    int specialPiecesMade = 0;
+    int cascades = 0;
+    std::string stuckReason;      // what did not happen in time
+};
+
+// Plays games one after another in one engine, which starts over for every game (content
+// is read once). `levelsText` replaces the level file when set.
+class Player {
+  public:
+    std::filesystem::path contentDir;
+    std::optional<std::string> levelsText;
+    Limits limits;
+
+    GameResult Play(const Game& game);
+    ~Player();
+
+  private:
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+// Plays every game on `jobs` threads (a player of `player`'s settings each); results in the
+// order of `games`.
+std::vector<GameResult> PlayAll(const Player& player, const std::vector<Game>& games, int jobs);
+
+struct LevelSummary {
+    int level = 0;
+    Policy policy = Policy::Hint;
+    int games = 0, wins = 0, losses = 0, stuck = 0;
+    double winRate = 0;                       // 0..1
+    double movesLeftQ1 = 0, movesLeftMedian = 0, movesLeftQ3 = 0;  // over wins
+    double goalProgressAtLoss = 0;            // mean over losses, 0..1
+    double specialsPerMove = 0, cascadesPerMove = 0;
+    long long moves = 0;
+    std::vector<std::uint32_t> stuckSeeds;
+};
+
+// One summary per level and policy, in the order they first appear in `results`.
+std::vector<LevelSummary> Summarize(const std::vector<GameResult>& results);
+
+void PrintTable(std::ostream& out, const std::vector<LevelSummary>& summaries);
+void PrintCsvHeader(std::ostream& out);
+void PrintCsv(std::ostream& out, const std::vector<LevelSummary>& summaries);
+
+// The level numbers of a level file, in file order, each once.
+std::vector<int> LevelsOf(const std::string& levelsText);
+
+// The command line; returns the exit code.
+int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace autoplay
