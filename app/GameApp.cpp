@@ -209,10 +209,8 @@ Game::~Game() {
 
 namespace {
 
-game::MyGrid* BoardOf(engine::Engine& e) {
-    engine::GameObject* board = e.Find("Board");
-    return board ? board->GetComponent<game::MyGrid>() : nullptr;
-}
+// The board, also once a won level has put it away.
+game::MyGrid* BoardOf(engine::Engine& e) { return e.FindObjectOfType<game::MyGrid>(/*includeInactive*/ true); }
 
 }  // namespace
 

@@ -32,10 +32,8 @@ bool ParseCell(std::string_view field, int& into) {
     return ec == std::errc() && end == field.data() + field.size();
 }
 
-game::MyGrid* BoardOf(engine::Engine& e) {
-    engine::GameObject* board = e.Find("Board");
-    return board ? board->GetComponent<game::MyGrid>() : nullptr;
-}
+// The board, also once a won level has put it away.
+game::MyGrid* BoardOf(engine::Engine& e) { return e.FindObjectOfType<game::MyGrid>(/*includeInactive*/ true); }
 
 // The pointer over the middle of cell (x, y), in screen pixels.
 glm::vec2 ScreenOf(engine::Engine& e, const game::MyGrid& grid, int x, int y) {

@@ -30,12 +30,9 @@ int main(int argc, char** argv) {
         case Mode::Shot: {
             engine::sdl::OffscreenRenderer picture;
             auto draw = [&picture](engine::Engine& engine, const std::filesystem::path& file, std::string& why) {
-                if (!picture.Open(engine.screen.width, engine.screen.height) || !picture.Draw(engine) ||
-                    !picture.SavePng(file)) {
-                    why = picture.Error();
-                    return false;
-                }
-                return true;
+                if (picture.Capture(engine, file)) return true;
+                why = picture.Error();
+                return false;
             };
             return app::RunShot(*game, options, draw, std::cout, std::cerr);
         }

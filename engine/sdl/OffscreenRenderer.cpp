@@ -101,4 +101,10 @@ bool OffscreenRenderer::SavePng(const std::filesystem::path& file) {
     return true;
 }
 
+bool OffscreenRenderer::Capture(Engine& engine, const std::filesystem::path& file) {
+    if (width() != engine.screen.width || height() != engine.screen.height)
+        if (!Open(engine.screen.width, engine.screen.height)) return false;
+    return Draw(engine) && SavePng(file);
+}
+
 }  // namespace engine::sdl

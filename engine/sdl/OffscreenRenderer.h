@@ -29,6 +29,8 @@ class OffscreenRenderer {
     bool Draw(Engine& engine);
     // Writes the last drawn frame as PNG.
     bool SavePng(const std::filesystem::path& file);
+    // Open at the engine's screen size (unless open at it), Draw and SavePng.
+    bool Capture(Engine& engine, const std::filesystem::path& file);
 
     int width() const;
     int height() const;

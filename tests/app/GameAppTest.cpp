@@ -27,6 +27,29 @@ TEST(GameApp, CommandLine) {
         {{"--headless"}, false, 2, "--headless needs --frames"},
         {{"--bogus"}, false, 2, "unknown option '--bogus'"},
         {{"--data-dir", "/tmp/x", "--content", "c", "--frames", "3", "--headless", "--seed", "9"}, true, 0, ""},
+        // Levels, scripts and pictures.
+        {{"--level", "0"}, false, 2, "--level takes a whole number from 1"},
+        {{"--level", "two"}, false, 2, "--level takes a whole number"},
+        {{"--headless", "--moves", "1,1,2"}, false, 2, "move 1 ('1,1,2'): needs four whole numbers"},
+        {{"--headless", "--moves", "1,1,2,1;0,0,1,1"}, false, 2, "move 2 ('0,0,1,1'): (0,0) and (1,1) are not neighbours"},
+        {{"--headless", "--moves", "1,1,2,1;1,a,1,2"}, false, 2, "move 2 ('1,a,1,2'): 'a' is not a whole number"},
+        {{"--headless", "--frames", "5", "--moves", "1,1,2,1"}, false, 2, "leave out --frames"},
+        {{"--headless"}, false, 2, "--frames N or --moves LIST"},
+        {{"--screenshot", "a.png"}, false, 2, "--screenshot needs --after SECONDS"},
+        {{"--after", "2"}, false, 2, "--after SECONDS needs --screenshot PNG"},
+        {{"--screenshot", "a.png", "--after", "-1"}, false, 2, "--after takes seconds of game time from 0 to 3600, not '-1'"},
+        {{"--screenshot", "a.png", "--after", "2s"}, false, 2, "not '2s'"},
+        {{"--screenshot", "a.png", "--after", "2", "--frames", "9"}, false, 2, "give one"},
+        {{"--screenshot", "a.png", "--frames", "9", "--headless"}, false, 2, "a headless run draws nothing"},
+        {{"--headless", "--moves", "", "--report-fps"}, false, 2, "--report-fps measures the window"},
+        {{"--screenshot", "a.png", "--after", "1", "--report-startup"}, false, 2, "--report-startup measures the window"},
+        {{"--window", "540"}, false, 2, "--window takes a size like 540x960"},
+        {{"--window", "540x960x2"}, false, 2, "--window takes a size like 540x960"},
+        {{"--window", "50x960"}, false, 2, "--window takes a size like 540x960"},
+        {{"--moves"}, false, 2, "--moves needs a value"},
+        {{"--headless", "--level", "4", "--seed", "3", "--moves", " 1, 1 ,2,1 ; 3,3,3,4;"}, true, 0, ""},
+        {{"--screenshot", "a.png", "--level", "4", "--after", "0.25", "--moves", "1,1,1,2"}, true, 0, ""},
+        {{"--level", "7", "--window", "1080x1920", "--report-fps", "--frames", "100"}, true, 0, ""},
     };
     for (const Case& c : cases) {
         std::ostringstream out, err;
@@ -46,6 +69,44 @@ TEST(GameApp, CommandLine) {
     EXPECT_EQ(full.options->frames, 3);
     EXPECT_TRUE(full.options->headless);
     EXPECT_EQ(full.options->seed, 9u);
+}
+
+// What each run does, and which of them keep away from the player's store.
+TEST(GameApp, ModesAndWhoseStoreTheyUse) {
+    using Mode = app::Options::Mode;
+    struct ModeCase {
+        std::vector<std::string> args;
+        Mode mode;
+        bool scratch;
+    } cases[] = {
+        {{}, Mode::Window, false},
+        {{"--level", "3"}, Mode::Window, true},
+        {{"--level", "3", "--data-dir", "/tmp/d"}, Mode::Window, false},
+        {{"--headless", "--frames", "10"}, Mode::Frames, false},
+        {{"--headless", "--moves", "1,1,2,1"}, Mode::Script, true},
+        {{"--headless", "--moves", "1,1,2,1", "--data-dir", "/tmp/d"}, Mode::Script, false},
+        {{"--screenshot", "a.png", "--after", "3"}, Mode::Shot, true},
+        {{"--screenshot", "a.png", "--after", "3", "--headless"}, Mode::Shot, true},
+        {{"--screenshot", "a.png", "--frames", "3"}, Mode::Window, false},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::ostringstream out, err;
+        auto r = app::ParseArgs(c.args, out, err);
+        ASSERT_TRUE(r.options) << err.str();
+        EXPECT_EQ(r.options->mode(), c.mode);
+        EXPECT_EQ(r.options->scratchData(), c.scratch);
+    }
+    std::ostringstream out, err;
+    auto r = app::ParseArgs({"--headless", "--moves", " 1, 1 ,2,1 ; 3,3,3,4;", "--level", "4", "--after", "0.25",
+                             "--screenshot", "s.png", "--window", "600x900"},
+                            out, err);
+    ASSERT_TRUE(r.options) << err.str();
+    EXPECT_EQ(r.options->level, 4);
+    EXPECT_DOUBLE_EQ(r.options->after, 0.25);
+    EXPECT_EQ(r.options->moves, (std::vector<app::Swap>{{1, 1, 2, 1}, {3, 3, 3, 4}}));
+    EXPECT_EQ(r.options->windowWidth, 600);
+    EXPECT_EQ(r.options->windowHeight, 900);
 }
 
 TEST(GameApp, AGarbageStoreInTheDataDirIsMovedAsideAndTheGameStarts) {
