@@ -162,7 +162,7 @@ std::optional<game::MySpecialPiece::SpecialPiecesTypes> SpecialTypeFromName(cons
 }  // namespace
 
 BoardContent& BoardContent::Of(engine::Engine& engine) {
-    BoardContent& c = engine.Shared<BoardContent>();
+    BoardContent& c = engine.SharedContent<BoardContent>();
     if (!c.loaded_) c.Load(engine);
     return c;
 }

@@ -96,6 +96,11 @@ engine::Routine MyGamePiece::MoveRoutine(int newX, int newY, float time) {
     const glm::vec3 start = transform().position();
     glm::vec3 end = start;
     if (MyGrid* g = grid.get()) end = glm::vec3(g->GetWorldPosition(newX, newY), 0.0f);
+    if (engine().settings().instantMotion) {
+        if (time > 0) co_await engine::WaitForSeconds(time);
+        transform().SetPosition(end);
+        co_return;
+    }
     float t = 0;
     while (t <= time) {
         const float k = time > 0 ? std::clamp(t / time, 0.0f, 1.0f) : 1.0f;

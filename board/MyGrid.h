@@ -178,6 +178,12 @@ class MyGrid : public engine::Component {
     bool canEnableGamePlayAfterFill = true;
     int InGameBoosterType = 0;
     std::vector<engine::Ref<MyGamePiece>> suitablePieces;  // scratch list of the pre-game placement
+    // Counted for bots and tests; play never reads them.
+    struct PlayCounters {
+        int specialPiecesMade = 0;  // by matches
+        int cascades = 0;           // refill match passes that cleared something
+    };
+    PlayCounters playCounters;
 
     // --- Model ----------------------------------------------------------------------------
     glm::vec2 GetWorldPosition(int x, int y) const;

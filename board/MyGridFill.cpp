@@ -40,6 +40,7 @@ engine::Routine MyGrid::Fill() {
             continue;
         }
         if (ClearAllValidMatches(false)) {
+            ++playCounters.cascades;
             co_await engine::WaitForSeconds(FillTime * 6);
             continue;
         }

@@ -145,6 +145,7 @@ bool MyGrid::ClearAllValidMatches(bool ignore) {
                     MyGamePiece* made = SpawnNewPiece(bx, by, kind);
                     if (ignore) specialPieceToIgnore = made;
                     PlayOnce(SpecialPieceCreateAudio);
+                    if (made) ++playCounters.specialPiecesMade;
                 }
             }
             freeTime = 0;

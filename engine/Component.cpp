@@ -14,6 +14,15 @@ Component::~Component() {
 Transform& Component::transform() const { return owner_->transform; }
 Engine& Component::engine() const { return owner_->engine(); }
 Scene& Component::scene() const { return owner_->scene(); }
+
+void Component::SetUpdateWanted(bool wanted) {
+    updateResting_ = !wanted;
+    if (!owner_) return;
+    if (wanted)
+        owner_->scene().AddUpdater(*this);
+    else
+        owner_->scene().updatersDirty_ = true;
+}
 const std::string& Component::name() const { return owner_->name; }
 
 bool Component::isActiveAndEnabled() const {

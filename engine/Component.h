@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,15 +30,22 @@ struct Transform;
 class Component : public Object {
 public:
     Component() = default;
-    Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+    Component(const Component& other)
+        : Object(other),
+          enabled_(other.enabled_),
+          noUpdate_(other.noUpdate_),
+          noFixedUpdate_(other.noFixedUpdate_),
+          updateResting_(other.updateResting_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override;
 
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
+    // The base versions note that the class has none of its own, so the frame loop stops
+    // calling them; an override must therefore not call them.
+    virtual void Update() { noUpdate_ = true; }
+    virtual void FixedUpdate() { noFixedUpdate_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -72,6 +81,12 @@ public:
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
 
+protected:
+    // A component whose Update has nothing to do for a while leaves the frame loop with
+    // false and comes back with true (from the next frame on, if it had left). FixedUpdate
+    // is not affected.
+    void SetUpdateWanted(bool wanted);
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -87,6 +102,11 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and no OnDisable since
     bool started_ = false;
     bool destroyRequested_ = false;
+    bool noUpdate_ = false;       // the class has no Update of its own
+    bool noFixedUpdate_ = false;  // nor FixedUpdate
+    bool updateResting_ = false;  // SetUpdateWanted(false)
+    bool inUpdaters_ = false;     // listed in its scene's updaters (or about to be)
+    std::uint64_t serial_ = 0;    // creation order in its scene
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;
 };
 

@@ -53,6 +53,36 @@ Engine::~Engine() {
     componentGraveyard_.clear();
 }
 
+void Engine::Restart(std::uint32_t seed) {
+    if (inFrame_) {
+        log.Error("Engine::Restart inside a frame is ignored");
+        return;
+    }
+    Unload(active_);
+    Unload(persistent_);
+    persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1, Scene::Kind::Persistent);
+    persistent_->loaded_ = true;
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    delayed_.clear();
+    destroyQueue_.clear();
+    pendingPersist_.clear();
+    componentDestroyQueue_.clear();
+    scheduler_ = std::make_unique<RoutineScheduler>(*this);
+    std::erase_if(shared_, [](const auto& entry) { return !entry.second.content; });
+    pendingLoad_ = -1;
+    lastLoadFrame_ = -1;
+    fixedAccumulator_ = 0;
+    startsPending_ = false;
+    time = Time{};
+    input = Input{};
+    const std::string version = app.version;
+    app = App{};
+    app.version = version;
+    settings_.seed = seed;
+    random.Seed(seed);
+}
+
 void Engine::LogException(const char* what, const Component* c, std::exception_ptr e) {
     std::string message;
     try {
@@ -194,6 +224,8 @@ void Engine::Unload(std::unique_ptr<Scene>& scene) {
         o.MarkDead();
     });
     scene->components_.clear();
+    scene->updaters_.clear();
+    scene->returningUpdaters_.clear();
     scene.reset();
 }
 
@@ -364,9 +396,8 @@ void Engine::DestroyPending() {
         for (auto& ref : objs)
             if (GameObject* o = ref.get()) DestroyNow(*o);
     }
-    if (active_ && active_->componentsDirty_) active_->CompactComponents();
-    if (persistent_->componentsDirty_) persistent_->CompactComponents();
-    if (templates_->componentsDirty_) templates_->CompactComponents();
+    for (Scene* s : {active_.get(), persistent_.get(), templates_.get()})
+        if (s && (s->componentsDirty_ || s->updatersDirty_)) s->CompactComponents();
     graveyard_.clear();
     componentGraveyard_.clear();
 }
@@ -419,15 +450,23 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunUpdates(bool fixed) {
-    ForEachComponent([this, fixed](Component& c) {
-        // enabledCalled_ holds exactly while the component is enabled on an active object of
-        // a loaded scene, and is one flag to read.
-        if (!c.started_ || !c.enabledCalled_) return;
-        if (fixed)
-            Guard("FixedUpdate", &c, [&c] { c.FixedUpdate(); });
-        else
-            Guard("Update", &c, [&c] { c.Update(); });
-    });
+    for (Scene* s : {persistent_.get(), active_.get()}) {
+        if (!s || !s->isLoaded()) continue;
+        // Components added on the way wait for the next frame; the list may grow meanwhile.
+        std::size_t n = s->updaters_.size();
+        for (std::size_t i = 0; i < n && i < s->updaters_.size(); ++i) {
+            Component* c = s->updaters_[i];
+            // enabledCalled_ holds exactly while the component is enabled on an active object
+            // of a loaded scene, and is one flag to read.
+            if (!c || !c->started_ || !c->enabledCalled_) continue;
+            if (fixed ? c->noFixedUpdate_ : (c->noUpdate_ || c->updateResting_)) continue;
+            if (fixed)
+                Guard("FixedUpdate", c, [c] { c->FixedUpdate(); });
+            else
+                Guard("Update", c, [c] { c->Update(); });
+            if ((c->noUpdate_ || c->updateResting_) && c->noFixedUpdate_) s->updatersDirty_ = true;
+        }
+    }
 }
 
 GameObject* Engine::HitTest(glm::vec2 screenPos) const {

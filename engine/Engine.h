@@ -55,6 +55,10 @@ struct EngineSettings {
     std::uint32_t seed = 1;
     bool logEcho = true;
     std::string version = "0.1.0";
+    // For bots and benchmarks that draw nothing: motion that only shows on screen (a piece
+    // sliding to its cell) waits out its time in one wait instead of a step every frame, so
+    // fast-forwarding jumps from one event of the game to the next.
+    bool instantMotion = false;
 };
 
 // The whole state of one game: scenes, time, input, randomness, preferences, routines and
@@ -138,6 +142,18 @@ public:
     // Per-engine shared state that the game calls shared or static (one per engine).
     template <class T>
     T& Shared();
+    // The same for what is read from content once per engine (and the templates made from
+    // it): it survives Restart.
+    template <class T>
+    T& SharedContent();
+
+    // Starts a new game in this engine as if it had just been made with `seed`, keeping only
+    // what was read from content (SharedContent and the templates): every scene, the
+    // surviving objects' included, is unloaded, routines and pending destroys are dropped,
+    // the other shared state is cleared, and time, input, the app state and the randomness
+    // start over. The preference store, the clock and the log are left as they are. Bots
+    // use it to play game after game without reading the content again; outside a frame.
+    void Restart(std::uint32_t seed);
 
     RoutineScheduler& routines() { return *scheduler_; }
     void SetRenderer(std::function<void(Engine&)> render) { render_ = std::move(render); }
@@ -196,7 +212,13 @@ private:
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     double fixedAccumulator_ = 0;
     std::function<void(Engine&)> render_;
-    std::map<std::type_index, std::shared_ptr<void>> shared_;
+    struct SharedSlot {
+        std::shared_ptr<void> value;
+        bool content = false;
+    };
+    std::map<std::type_index, SharedSlot> shared_;
+    template <class T>
+    T& SharedSlotOf(bool content);
     bool inFrame_ = false;
     bool startsPending_ = false;
 };
@@ -217,10 +239,20 @@ std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
 }
 
 template <class T>
-T& Engine::Shared() {
+T& Engine::SharedSlotOf(bool content) {
     auto& slot = shared_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_shared<T>();
-    return *static_cast<T*>(slot.get());
+    if (!slot.value) slot = {std::make_shared<T>(), content};
+    return *static_cast<T*>(slot.value.get());
+}
+
+template <class T>
+T& Engine::Shared() {
+    return SharedSlotOf<T>(false);
+}
+
+template <class T>
+T& Engine::SharedContent() {
+    return SharedSlotOf<T>(true);
 }
 
 template <class F>

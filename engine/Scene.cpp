@@ -12,6 +12,8 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex, Kind kind)
 Scene::~Scene() {
     loaded_ = false;
     components_.clear();
+    updaters_.clear();
+    returningUpdaters_.clear();
     roots_.clear();
 }
 
@@ -29,12 +31,30 @@ GameObject& Scene::Create(std::string name, GameObject* parent) {
     return ref;
 }
 
+void Scene::Register(Component& c) {
+    c.serial_ = ++nextSerial_;
+    components_.push_back(&c);
+    updaters_.push_back(&c);
+    c.inUpdaters_ = true;
+}
+
+void Scene::AddUpdater(Component& c) {
+    if (c.inUpdaters_) return;
+    c.inUpdaters_ = true;
+    returningUpdaters_.push_back(&c);
+    updatersDirty_ = true;
+}
+
 void Scene::Unregister(Component& c) {
     auto it = std::find(components_.begin(), components_.end(), &c);
     if (it != components_.end()) {
         *it = nullptr;
         componentsDirty_ = true;
     }
+    auto u = std::find(updaters_.begin(), updaters_.end(), &c);
+    if (u != updaters_.end()) *u = nullptr;
+    std::erase(returningUpdaters_, &c);
+    c.inUpdaters_ = false;
 }
 
 void Scene::AdoptRoot(std::unique_ptr<GameObject> obj) { roots_.push_back(std::move(obj)); }
@@ -49,8 +69,32 @@ std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject& obj) {
 
 void Scene::CompactComponents() {
     // Called while destroyed components are still in memory, so their life can be read.
-    std::erase_if(components_, [](Component* c) { return c == nullptr || !c->Life()->alive; });
+    if (componentsDirty_)
+        std::erase_if(components_, [](Component* c) { return c == nullptr || !c->Life()->alive; });
+    std::erase_if(updaters_, [](Component* c) {
+        if (c == nullptr) return true;
+        if (!c->Life()->alive || ((c->noUpdate_ || c->updateResting_) && c->noFixedUpdate_)) {
+            c->inUpdaters_ = false;
+            return true;
+        }
+        return false;
+    });
+    if (!returningUpdaters_.empty()) {
+        // Back in creation order, so the frame loop's order does not depend on who rested.
+        std::erase_if(returningUpdaters_, [](Component* c) {
+            if (c->Life()->alive) return false;
+            c->inUpdaters_ = false;
+            return true;
+        });
+        auto bySerial = [](const Component* a, const Component* b) { return a->serial_ < b->serial_; };
+        std::sort(returningUpdaters_.begin(), returningUpdaters_.end(), bySerial);
+        const auto middle = static_cast<std::ptrdiff_t>(updaters_.size());
+        updaters_.insert(updaters_.end(), returningUpdaters_.begin(), returningUpdaters_.end());
+        std::inplace_merge(updaters_.begin(), updaters_.begin() + middle, updaters_.end(), bySerial);
+        returningUpdaters_.clear();
+    }
     componentsDirty_ = false;
+    updatersDirty_ = false;
 }
 
 void Scene::ForEachObject(const std::function<void(GameObject&)>& f) const {

@@ -50,8 +50,11 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    friend class Component;
 
-    void Register(Component& c) { components_.push_back(&c); }
+    void Register(Component& c);
+    // Lists a component that wants its Update again, at the end of the frame.
+    void AddUpdater(Component& c);
     void Unregister(Component& c);
     void AdoptRoot(std::unique_ptr<GameObject> obj);
     std::unique_ptr<GameObject> ReleaseRoot(GameObject& obj);
@@ -65,7 +68,13 @@ private:
     bool loaded_ = false;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
+    // The components whose class may have an Update or FixedUpdate of its own and that have
+    // not asked to rest, in creation order: the frame loop walks this shorter list.
+    std::vector<Component*> updaters_;
+    std::vector<Component*> returningUpdaters_;  // listed again at the next compaction
+    std::uint64_t nextSerial_ = 0;
     bool componentsDirty_ = false;
+    bool updatersDirty_ = false;
 };
 
 template <class T>
