@@ -182,6 +182,7 @@ void MyGamePiece::ShowBackgroundForHelp(int Kind) {
     if (a && !clip.empty()) {
         a->Play(clip);
         hintPlayed_ = true;
+        SetUpdateWanted(true);
     }
     g->isHelpShowing = true;
 }
@@ -194,7 +195,10 @@ void MyGamePiece::StopPlayingAfterStateEnding() {
 void MyGamePiece::Update() {
     // The hint clips end each cycle with StopPlayingAfterStateEnding; the controller has no
     // events of its own, so the cycle is watched here, from the moment a hint is played.
-    if (!hintPlayed_) return;
+    if (!hintPlayed_) {
+        SetUpdateWanted(false);  // until a hint plays
+        return;
+    }
     engine::Animator* a = animator();
     if (!a || !a->enabled()) {
         watchedState_.clear();

@@ -16,7 +16,28 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
     ResetToDefault();
 }
 
+double Animator::Clock() const {
+    const Time& t = engine().time;
+    return unscaledTime ? t.realtimeSinceStartup : t.time;
+}
+
+bool Animator::CanRest() const {
+    if (!controller_ || current_ < 0) return true;
+    if (!controller_->transitions.empty()) return false;
+    const AnimationState& s = controller_->states[static_cast<std::size_t>(current_)];
+    return s.loop || s.next.empty();
+}
+
+void Animator::Wake() {
+    if (resting_) {
+        time_ = Elapsed();
+        resting_ = false;
+    }
+    SetUpdateWanted(true);
+}
+
 void Animator::ResetToDefault() {
+    Wake();
     values_.clear();
     current_ = -1;
     time_ = 0;
@@ -29,6 +50,7 @@ void Animator::ResetToDefault() {
 }
 
 void Animator::Enter(int state) {
+    Wake();
     current_ = state;
     time_ = 0;
 }
@@ -38,7 +60,14 @@ void Animator::Awake() {
     if (current_ < 0) ResetToDefault();
 }
 
+void Animator::OnEnable() { SetUpdateWanted(true); }
+
 void Animator::OnDisable() {
+    // Time stops while disabled: what the rest counted so far is kept.
+    if (resting_) {
+        time_ = Elapsed();
+        resting_ = false;
+    }
     // Still enabled here means the object went inactive (or away), not the component.
     if (enabled() && !keepStateOnDisable) ResetToDefault();
 }
@@ -47,6 +76,12 @@ void Animator::Update() {
     // Time counts from the frame after Play, whichever component called it this frame.
     const Time& t = engine().time;
     Advance(playFrame_ == t.frameCount ? 0.0f : (unscaledTime ? t.unscaledDeltaTime : t.deltaTime));
+    if (CanRest()) {
+        resting_ = true;
+        restSince_ = Clock();
+        restSpeed_ = speed;
+        SetUpdateWanted(false);
+    }
 }
 
 void Animator::Play(std::string_view stateName) {
@@ -75,6 +110,7 @@ int Animator::Param(std::string_view paramName, const char* what) const {
 }
 
 void Animator::SetBool(std::string_view param, bool value) {
+    Wake();
     if (int i = Param(param, "SetBool"); i >= 0) values_[static_cast<std::size_t>(i)] = value;
 }
 
@@ -84,10 +120,12 @@ bool Animator::GetBool(std::string_view param) const {
 }
 
 void Animator::SetTrigger(std::string_view param) {
+    Wake();
     if (int i = Param(param, "SetTrigger"); i >= 0) values_[static_cast<std::size_t>(i)] = true;
 }
 
 void Animator::ResetTrigger(std::string_view param) {
+    Wake();
     if (int i = Param(param, "ResetTrigger"); i >= 0) values_[static_cast<std::size_t>(i)] = false;
 }
 
@@ -110,12 +148,12 @@ float Animator::normalizedTime() const {
     const AnimationState* s = currentState();
     if (!s) return 0.0f;
     if (s->length <= 0) return 1.0f;
-    return static_cast<float>(time_ / s->length);
+    return static_cast<float>(Elapsed() / s->length);
 }
 
 AnimationPose Animator::Sample() const {
     const AnimationState* s = currentState();
-    return s ? s->Sample(time_) : AnimationPose{};
+    return s ? s->Sample(Elapsed()) : AnimationPose{};
 }
 
 bool Animator::TryTransition() {
@@ -154,6 +192,7 @@ bool Animator::TryTransition() {
 }
 
 void Animator::Advance(float dt) {
+    Wake();
     if (!controller_ || current_ < 0) return;
     if (values_.size() != controller_->parameters.size()) ResetToDefault();
     TryTransition();

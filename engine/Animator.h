@@ -54,7 +54,7 @@ public:
     const std::string& currentStateName() const;
     bool IsInState(std::string_view stateName) const { return current_ >= 0 && currentStateName() == stateName; }
     float currentStateLength() const;
-    double stateTime() const { return time_; }
+    double stateTime() const { return Elapsed(); }
     // Time over length; the whole part counts the loops done (a finished non-looping state reads >= 1).
     float normalizedTime() const;
     const AnimationState* currentState() const;
@@ -66,10 +66,18 @@ public:
     void Advance(float dt);
 
     void Awake() override;
+    void OnEnable() override;
     void Update() override;
     void OnDisable() override;
 
 private:
+    // A state that can neither flow on nor be left by a transition only keeps time: the
+    // animator then rests out of the frame loop and its time is read off the clock.
+    bool CanRest() const;
+    void Wake();
+    double Clock() const;
+    double Elapsed() const { return resting_ ? time_ + (Clock() - restSince_) * restSpeed_ : time_; }
+
     void Enter(int state);
     void ResetToDefault();
     bool TryTransition();
@@ -80,6 +88,9 @@ private:
     int current_ = -1;
     double time_ = 0;
     std::int64_t playFrame_ = -1;
+    bool resting_ = false;
+    double restSince_ = 0;  // clock at the start of the rest
+    double restSpeed_ = 1;
 };
 
 }  // namespace engine

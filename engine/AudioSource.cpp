@@ -40,12 +40,14 @@ void AudioSource::Play() {
     paused_ = false;
     time_ = 0;
     startFrame_ = Frame();
+    SetUpdateWanted(true);
     Record(AudioEvent::Kind::Play, clip, volume);
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
     if (!oneShot || !CanPlay("PlayOneShot")) return;
     oneShots_.push_back({static_cast<double>(oneShot->length), Frame()});
+    SetUpdateWanted(true);
     Record(AudioEvent::Kind::OneShot, oneShot, volume * volumeScale);
 }
 
@@ -58,6 +60,7 @@ void AudioSource::Pause() {
 void AudioSource::UnPause() {
     if (!paused_) return;
     paused_ = false;
+    SetUpdateWanted(true);
     Record(AudioEvent::Kind::UnPause, clip, volume);
 }
 
@@ -77,7 +80,11 @@ void AudioSource::OnEnable() {
 void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::Update() {
-    if (paused_) return;
+    // Silent or paused, there is no time to keep until a play or unpause.
+    if (paused_ || (!playing_ && oneShots_.empty())) {
+        SetUpdateWanted(false);
+        return;
+    }
     const double step = static_cast<double>(engine().time.deltaTime) * std::max(pitch, 0.0f);
     const std::int64_t frame = Frame();
     if (playing_ && startFrame_ != frame) {

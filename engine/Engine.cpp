@@ -452,6 +452,8 @@ void Engine::RunStarts() {
 void Engine::RunUpdates(bool fixed) {
     for (Scene* s : {persistent_.get(), active_.get()}) {
         if (!s || !s->isLoaded()) continue;
+        // Components woken before this pass join it; those woken during it, the next.
+        s->MergeReturningUpdaters();
         // Components added on the way wait for the next frame; the list may grow meanwhile.
         std::size_t n = s->updaters_.size();
         for (std::size_t i = 0; i < n && i < s->updaters_.size(); ++i) {

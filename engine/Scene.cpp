@@ -79,6 +79,12 @@ void Scene::CompactComponents() {
         }
         return false;
     });
+    MergeReturningUpdaters();
+    componentsDirty_ = false;
+    updatersDirty_ = false;
+}
+
+void Scene::MergeReturningUpdaters() {
     if (!returningUpdaters_.empty()) {
         // Back in creation order, so the frame loop's order does not depend on who rested.
         std::erase_if(returningUpdaters_, [](Component* c) {
@@ -93,8 +99,6 @@ void Scene::CompactComponents() {
         std::inplace_merge(updaters_.begin(), updaters_.begin() + middle, updaters_.end(), bySerial);
         returningUpdaters_.clear();
     }
-    componentsDirty_ = false;
-    updatersDirty_ = false;
 }
 
 void Scene::ForEachObject(const std::function<void(GameObject&)>& f) const {

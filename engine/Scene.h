@@ -55,6 +55,7 @@ private:
     void Register(Component& c);
     // Lists a component that wants its Update again, at the end of the frame.
     void AddUpdater(Component& c);
+    void MergeReturningUpdaters();
     void Unregister(Component& c);
     void AdoptRoot(std::unique_ptr<GameObject> obj);
     std::unique_ptr<GameObject> ReleaseRoot(GameObject& obj);
