@@ -219,7 +219,7 @@ BoosterBar::Built BoosterBar::BuildBar(UiBuilder& ui, engine::GameObject& canvas
         icon.size = button.gameObject().GetComponent<engine::Image>()->size * (124.0f / 170.0f);
         icon.sprite = kind(i).icon;
         engine::Image& badge = ui.Image("Count", &button.gameObject(), {52, -52}, {72, 72}, "ui_count_badge");
-        engine::Text& count = ui.Label("Count Label", &badge.gameObject(), {0, 2}, {72, 72}, "+", 40);
+        engine::Text& count = ui.Label("Count Label", &badge.gameObject(), {0, 2}, {72, 72}, "", 40);
         built.counts.emplace_back(&count);
         engine::Ref<game::MyGrid> g(&grid);
         engine::Ref<engine::AudioSource> sound(&barAudio);
@@ -243,9 +243,9 @@ BoosterBar::Built BoosterBar::BuildBar(UiBuilder& ui, engine::GameObject& canvas
     page.color = engine::Color(1, 1, 1, 0.55f);
     page.raycastTarget = false;
     ui.Animate(page.gameObject(), Controller(e, "booster_page"));
-    engine::Image& picture = ui.Image("Description", &page.gameObject(), {0, 650}, {760, 300}, "");
+    engine::Image& picture = ui.Image("Description", &page.gameObject(), {0, 700}, {760, 300}, "");
     ui.Animate(picture.gameObject(), Controller(e, "window"));
-    engine::Text& text = ui.Label("DescriptionText", &page.gameObject(), {0, 455}, {900, 90}, "", 46);
+    engine::Text& text = ui.Label("DescriptionText", &page.gameObject(), {0, 505}, {900, 90}, "", 46);
     auto& overlay = page.gameObject().AddComponent<BoosterOverlay>();
     overlay.grid = &grid;
     overlay.settings = &settings;

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/BoosterBar.h"
+#include "app/LevelLayout.h"
+#include "app/Match3Scene.h"
+#include "board/BoosterManager.h"
+#include "board/BoosterProperties.h"
+#include "board/MyGrid.h"
+#include "engine/Animator.h"
+#include "engine/AudioClip.h"
+#include "engine/AudioLog.h"
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+#include "engine/Scene.h"
+#include "engine/SpriteMask.h"
+#include "engine/Text.h"
+#include "shell/PrefKeys.h"
+#include "tests/support/TestEngine.h"
+
+namespace {
+
+using game::PrefKeys;
+
+// The real "Match3" scene on a level line of its own (a 7 x 7 board of five colours and a goal
+// far away), played until input opens. Taps go through the engine's pointer, so whatever lies
+// on top of a button or a piece is what the tap reaches.
+class Level {
+  public:
+    explicit Level(int level, std::function<void(engine::Prefs&)> prefs = {}, std::string line = {}) {
+        engine::Engine::Settings s = testing_support::Quiet(5);
+        s.contentDir = QANDAN_SOURCE_CONTENT_DIR;
+        s.dataDir = data_.path();
+        e_ = std::make_unique<engine::Engine>(s);
+        e_->prefs.SetInt(PrefKeys::FinalLevel, level);
+        if (prefs) prefs(e_->prefs);
+        if (line.empty()) line = std::to_string(level) + ",30,False,0,90,0,0,7,7,0,0,0";
+        e_->RegisterScene(app::Match3Scene::kName, [line](engine::Scene& scene) {
+            app::Match3Scene::Build(scene);
+            auto asset = std::make_shared<engine::TextAsset>();
+            asset->name = "fixture";
+            asset->text = line;
+            scene.Find("Board", true)->GetComponent<game::MyGrid>()->textFile = asset;
+        });
+        e_->LoadSceneNow(app::Match3Scene::kName);
+        Run(2.1);
+    }
+
+    engine::Engine& e() { return *e_; }
+    game::MyGrid& grid() { return *e_->Find("Board")->GetComponent<game::MyGrid>(); }
+    const app::BoosterBar::Content& content() { return app::BoosterBar::ContentOf(*e_); }
+    engine::GameObject& At(const std::string& path) {
+        engine::GameObject* o = e_->activeScene()->Find(path, true);
+        if (!o) ADD_FAILURE() << "no " << path;
+        return o ? *o : e_->activeScene()->Create("missing");
+    }
+    engine::GameObject& Button(int kind) { return At("Canvas/BoosterBar/Booster" + std::to_string(kind)); }
+    std::string Count(int kind) {
+        return Button(kind).Find("Count/Count Label")->GetComponent<engine::Text>()->text;
+    }
+    engine::GameObject& Overlay() { return At("Canvas/BlackPageForBoosters"); }
+    engine::GameObject& Panel() { return At("Canvas/BuyBooster"); }
+    std::string Label(const std::string& path) { return At(path).GetComponent<engine::Text>()->text; }
+    int Pref(const std::string& key) { return e_->prefs.GetInt(key, 0); }
+
+    void Run(double seconds) {
+        const double until = e_->time.time + seconds - 1e-9;
+        while (e_->time.time < until) e_->Frame(1.0 / 60);
+    }
+    // A press and a release in the middle of a UI element, a frame each.
+    void Tap(engine::GameObject& o) {
+        auto* ui = o.GetComponent<engine::UIElement>();
+        ASSERT_NE(ui, nullptr) << o.name;
+        const glm::vec2 p = e_->screen.CanvasToScreen(ui->rect().center());
+        Press(p);
+    }
+    void TapCell(int x, int y) { Press(Cell(x, y)); }
+    glm::vec2 Cell(int x, int y) {
+        auto* camera = engine::Camera::Main(*e_);
+        return glm::vec2(camera->WorldToScreenPoint(glm::vec3(grid().GetWorldPositionForParticels(x, y), 0.0f)));
+    }
+    void Press(glm::vec2 p) {
+        e_->input.PressPointer(p);
+        e_->Frame(1.0 / 60);
+        e_->input.ReleasePointer(p);
+        e_->Frame(1.0 / 60);
+    }
+    int Sounded(const std::shared_ptr<const engine::AudioClip>& clip) {
+        return clip ? e_->Shared<engine::AudioLog>().Count(engine::AudioEvent::Kind::OneShot, clip->name) : -1;
+    }
+
+  private:
+    testing_support::TempDir data_;
+    std::unique_ptr<engine::Engine> e_;
+};
+
+int OpeningLevel(Level& l, int kind) { return l.content().kinds.at(static_cast<std::size_t>(kind - 1)).openingLevel; }
+
+TEST(BoosterBar, EachButtonShowsFromItsUnlockLevelWithItsStockOrAPlus) {
+    // The second unlock level of the content: some kinds are open there and some are not.
+    int level = 0;
+    {
+        Level probe(1);
+        std::vector<int> opening;
+        for (const auto& k : probe.content().kinds) opening.push_back(k.openingLevel);
+        ASSERT_EQ(opening.size(), 5u);
+        std::sort(opening.begin(), opening.end());
+        level = opening[1];
+        ASSERT_GT(opening.back(), level) << "the content should keep a kind locked at level " << level;
+    }
+    Level l(level, [](engine::Prefs& p) {
+        p.SetInt(PrefKeys::InGameBoosterCount(1), 2);
+        p.SetInt(PrefKeys::InGameBoosterCount(2), 0);
+        p.SetInt(PrefKeys::InGameBoosterCount(3), -1);
+        p.SetInt(PrefKeys::InGameBoosterCount(4), 7);
+        p.SetInt(PrefKeys::InGameBoosterCount(5), 1);
+    });
+    auto* manager = l.e().Find("BoosterManager")->GetComponent<game::BoosterManager>();
+    ASSERT_EQ(manager->boosters.size(), 5u);
+    const char* stock[] = {"2", "+", "+", "7", "1"};
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE("kind " + std::to_string(k));
+        EXPECT_EQ(manager->boosters[static_cast<std::size_t>(k - 1)].get(), &l.Button(k));
+        const bool open = level >= OpeningLevel(l, k);
+        EXPECT_EQ(l.Button(k).activeInHierarchy(), open);
+        // The padlock under a locked button shows through.
+        EXPECT_TRUE(l.At("Canvas/BoosterBar/Booster" + std::to_string(k) + " Locked").activeInHierarchy());
+        if (open) {
+            EXPECT_EQ(l.Count(k), stock[k - 1]);
+        }
+    }
+}
+
+TEST(BoosterBar, ATappedButtonWithStockArmsWithItsPictureAndTheNextTapOnAPieceUsesIt) {
+    // Every kind but the free swap, which is below.
+    for (int kind = 1; kind <= 4; ++kind) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        Level l(40, [kind](engine::Prefs& p) { p.SetInt(PrefKeys::InGameBoosterCount(kind), 2); });
+        const app::BoosterBar::Kind& authored = l.content().kinds[static_cast<std::size_t>(kind - 1)];
+        l.Tap(l.Button(kind));
+        EXPECT_EQ(l.grid().InGameBoosterType, kind);
+        ASSERT_TRUE(l.Overlay().activeSelf());
+        EXPECT_EQ(l.Overlay().GetChild(0)->GetComponent<engine::Image>()->sprite, authored.picture);
+        EXPECT_EQ(l.Label("Canvas/BlackPageForBoosters/DescriptionText"), authored.description);
+        EXPECT_EQ(l.Sounded(l.content().armSound), 1);
+        EXPECT_EQ(l.Pref(PrefKeys::InGameBoosterCount(kind)), 2);  // nothing spent yet
+
+        l.Run(0.5);
+        EXPECT_TRUE(l.Overlay().activeSelf());  // it waits for the piece
+        l.TapCell(3, 3);
+        l.e().Frame(1.0 / 60);
+        EXPECT_EQ(l.grid().InGameBoosterType, 0);
+        EXPECT_EQ(l.Pref(PrefKeys::InGameBoosterCount(kind)), 1);
+        EXPECT_EQ(l.Count(kind), "1");
+        EXPECT_FALSE(l.Overlay().activeSelf());
+        EXPECT_EQ(l.Sounded(authored.useSound), 1);
+    }
+}
+
+TEST(BoosterBar, TheFreeSwapKeepsTheOverlayUntilThePieceIsSwapped) {
+    Level l(40, [](engine::Prefs& p) { p.SetInt(PrefKeys::InGameBoosterCount(5), 1); });
+    l.Tap(l.Button(5));
+    l.e().input.PressPointer(l.Cell(3, 3));
+    l.e().Frame(1.0 / 60);
+    EXPECT_TRUE(l.grid().glove);
+    l.e().Frame(1.0 / 60);
+    EXPECT_TRUE(l.Overlay().activeSelf());
+    EXPECT_EQ(l.Count(5), "0");
+    l.e().input.MovePointer(l.Cell(4, 3));
+    l.e().Frame(1.0 / 60);
+    l.e().input.ReleasePointer(l.Cell(4, 3));
+    l.Run(0.1);
+    EXPECT_FALSE(l.grid().glove);
+    EXPECT_FALSE(l.Overlay().activeSelf());
+}
+
+TEST(BoosterBar, AButtonWithoutStockOpensTheBuyPanelForItsKindOverABackdropThatHoldsTheBar) {
+    for (int kind = 1; kind <= 5; ++kind) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        Level l(40, [](engine::Prefs& p) { p.SetInt(PrefKeys::InGameBoosterCount(1), 0); });
+        const app::BoosterBar::Kind& authored = l.content().kinds[static_cast<std::size_t>(kind - 1)];
+        l.Tap(l.Button(kind));
+        l.e().Frame(1.0 / 60);
+        EXPECT_EQ(l.grid().InGameBoosterType, 0);
+        EXPECT_FALSE(l.Overlay().activeSelf());
+        ASSERT_TRUE(l.Panel().activeSelf());
+        EXPECT_TRUE(l.At("Canvas/BlackPage").activeSelf());
+        EXPECT_EQ(l.Label("Canvas/BuyBooster/BuyButton/Price"), std::to_string(authored.price));
+        EXPECT_EQ(l.Label("Canvas/BuyBooster/BuyBooster Title"), authored.name);
+        EXPECT_EQ(l.At("Canvas/BuyBooster/IconGlow/Icon").GetComponent<engine::Image>()->sprite, authored.icon);
+        EXPECT_EQ(l.At("Canvas/BuyBooster/Picture").GetComponent<engine::Image>()->sprite, authored.picture);
+        EXPECT_EQ(l.Sounded(l.content().panelIn), 1);
+
+        // The backdrop takes a tap on another booster button: the panel goes on selling this kind.
+        l.Tap(l.Button(kind == 1 ? 2 : 1));
+        EXPECT_EQ(l.Panel().GetComponent<game::BoosterProperties>()->type, kind - 1);
+        EXPECT_EQ(l.Label("Canvas/BuyBooster/BuyBooster Title"), authored.name);
+
+        l.Tap(l.At("Canvas/BuyBooster/CloseButton"));
+        EXPECT_EQ(l.e().Find("Canvas")->GetComponent<engine::Animator>()->currentStateName(), "CloseBuyBooster");
+        EXPECT_EQ(l.Panel().GetComponent<engine::Animator>()->currentStateName(), "Close");
+        EXPECT_FALSE(l.At("Canvas/BlackPage").activeSelf());
+        EXPECT_EQ(l.Sounded(l.content().panelOut), 1);
+        l.Run(1.0);
+        EXPECT_TRUE(l.Panel().activeSelf());
+        l.Run(0.25);
+        EXPECT_FALSE(l.Panel().activeSelf());
+    }
+}
+
+TEST(BoosterBar, BuyingSpendsThePriceOnceAndPutsThreeInTheBar) {
+    struct Case {
+        const char* what;
+        int coinsInPrices;  // the player's coins, in prices of the kind
+        int taps;           // taps on buy while the panel closes
+    };
+    const std::vector<Case> cases = {
+        {"exactly the price", 1, 1},
+        {"a second tap while the panel closes", 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int price = 0;
+        Level l(40, [&](engine::Prefs& p) {
+            p.SetInt(PrefKeys::InGameBoosterCount(2), 0);
+        });
+        price = l.content().kinds[1].price;
+        ASSERT_GT(price, 0);
+        l.e().prefs.SetInt(PrefKeys::Coins, c.coinsInPrices * price);
+        l.Tap(l.Button(2));
+        for (int i = 0; i < c.taps; ++i) l.Tap(l.At("Canvas/BuyBooster/BuyButton"));
+        EXPECT_EQ(l.Pref(PrefKeys::Coins), (c.coinsInPrices - 1) * price);
+        EXPECT_EQ(l.Label("Canvas/CoinsTotal"), std::to_string((c.coinsInPrices - 1) * price));
+        EXPECT_EQ(l.Pref(PrefKeys::InGameBoosterCount(2)), 3);
+        EXPECT_EQ(l.Count(2), "3");
+        EXPECT_EQ(l.Sounded(l.content().buySound), 1);
+        l.Run(1.3);
+        EXPECT_FALSE(l.Panel().activeSelf());
+        // Now in stock: the button arms.
+        l.Tap(l.Button(2));
+        EXPECT_EQ(l.grid().InGameBoosterType, 2);
+    }
+}
+
+TEST(BoosterBar, TooFewCoinsShowOutOfCoinForFourSecondsAndSpendNothing) {
+    Level l(40);
+    const int price = l.content().kinds[3].price;
+    l.e().prefs.SetInt(PrefKeys::Coins, price - 1);
+    l.Tap(l.Button(4));
+    engine::GameObject& message = l.At("Canvas/BuyBooster/OutOfCoin");
+    EXPECT_FALSE(message.activeSelf());
+    l.Tap(l.At("Canvas/BuyBooster/BuyButton"));
+    EXPECT_TRUE(message.activeInHierarchy());
+    EXPECT_EQ(l.Pref(PrefKeys::Coins), price - 1);
+    EXPECT_EQ(l.Pref(PrefKeys::InGameBoosterCount(4)), 0);
+    EXPECT_EQ(l.Count(4), "+");
+    EXPECT_EQ(l.Sounded(l.content().refusedSound), 1);
+    EXPECT_TRUE(l.Panel().activeSelf());
+    l.Run(3.8);
+    EXPECT_TRUE(message.activeSelf());
+    l.Run(0.3);
+    EXPECT_FALSE(message.activeSelf());
+}
+
+TEST(BoosterBar, TheBoardsPiecesAreMaskedToItsCellsWithoutTheDeletedOnes) {
+    // 5 x 4 with the top-left and bottom-right cells deleted.
+    Level l(40, {}, "40,30,False,0,90,0,0,5,4,2,0,0,0,4,3,0");
+    auto* mask = l.grid().GetComponent<engine::SpriteMask>();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask->sortingLayerName, "Pieces");
+    const glm::vec3 board = l.grid().transform().position();
+    auto covered = [&](glm::vec2 world) {
+        int n = 0;
+        for (const auto& r : mask->rects) {
+            const glm::vec2 p = world - glm::vec2(board);
+            n += p.x > r.min.x && p.x < r.max.x && p.y > r.min.y && p.y < r.max.y;
+        }
+        return n;
+    };
+    for (int x = -1; x <= 5; ++x)
+        for (int y = -1; y <= 4; ++y) {
+            const bool present = x >= 0 && y >= 0 && x < 5 && y < 4 && !(x == 0 && y == 0) && !(x == 4 && y == 3);
+            EXPECT_EQ(covered(l.grid().GetWorldPositionForParticels(x, y)), present ? 1 : 0) << x << ", " << y;
+        }
+}
+
+TEST(LevelLayout, TheFileMovesAndSizesElementsAndWhatIsWrongIsLoggedAndLeftAtTheDefault) {
+    testing_support::TempDir dir;
+    std::ofstream(dir.path() / "layout.json") << R"({
+        "Bar": {"at": [10, -20], "size": [300, 40]},
+        "Bar/Label": {"at": "left", "fontSize": 0, "size": [50, 60]},
+        "Bar/Lable": {"at": [1, 1]},
+        "Other": {"colour": 3}
+    })";
+    auto e = testing_support::MakeEngine();
+    const app::LevelLayout layout = app::LevelLayout::Read(dir.path() / "layout.json", e->log);
+    EXPECT_EQ(e->log.Count("\"Bar/Label\": \"at\" should be"), 1);
+    EXPECT_EQ(e->log.Count("\"fontSize\" should be"), 1);
+    EXPECT_EQ(e->log.Count("unknown member \"colour\""), 1);
+
+    engine::GameObject& canvas = e->activeScene()->Create("Canvas");
+    app::UiBuilder ui(*e->activeScene(), layout, canvas);
+    engine::Image& bar = ui.Image("Bar", &canvas, {0, 0}, {100, 100}, "");
+    engine::Text& label = ui.Label("Label", &bar.gameObject(), {5, 6}, {10, 10}, "", 30);
+    EXPECT_EQ(bar.gameObject().transform.localPosition, glm::vec3(10, -20, 0));
+    EXPECT_EQ(bar.size, glm::vec2(300, 40));
+    EXPECT_EQ(label.gameObject().transform.localPosition, glm::vec3(5, 6, 0));
+    EXPECT_EQ(label.size, glm::vec2(50, 60));
+    EXPECT_EQ(label.fontSize, 30);
+    EXPECT_EQ(ui.Unused(), (std::set<std::string>{"Bar/Lable", "Other"}));
+}
+
+TEST(LevelLayout, TheShippedLevelNamesOnlyElementsItHasAndLogsNothing) {
+    Level l(40);
+    std::vector<std::string> problems;
+    for (const auto& line : l.e().log.Recent())
+        if (line.kind != engine::Log::Kind::Log) problems.push_back(line.message);
+    EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
+}
+
+}  // namespace
