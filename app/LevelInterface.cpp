@@ -1,11 +1,10 @@
 #include "app/LevelInterface.h"
 
-#include "app/BoosterBar.h"
-#include "app/LevelLayout.h"
-
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/BoosterBar.h"
+#include "app/LevelLayout.h"
 #include "board/LevelManager.h"
 #include "board/MyGrid.h"
 #include "engine/Animator.h"
@@ -372,7 +371,7 @@ void LevelInterface::Build(engine::Scene& scene, game::MyGrid& grid, game::Level
     // The buy panel of an in-game booster.
     engine::GameObject& buyBooster = b.Window("BuyBooster", &canvas, "");
     {
-        std::size_t before = boosterBar.players.size();
+        const std::size_t before = boosterBar.players.size();
         BoosterBar::BuildPanel(b, buyBooster, grid, *level.CoinsTotal.get(), boosterBar);
         for (std::size_t i = before; i < boosterBar.players.size(); ++i)
             settings.EffectPlayers.push_back(boosterBar.players[i]);

@@ -56,7 +56,9 @@ engine::Routine BoosterProperties::HideOutOfCoin() {
 void BoosterProperties::CloseWindow() {
     if (engine::GameObject* parent = gameObject().parent())
         if (auto* a = parent->GetComponent<engine::Animator>()) a->Play("CloseBuyBooster");
-    if (auto* audio = GetComponent<engine::AudioSource>(); audio && panelOut) audio->PlayOneShot(panelOut);
+    // A player switched off by the sound-effects switch stays silent, without a warning.
+    if (auto* audio = GetComponent<engine::AudioSource>(); audio && panelOut && audio->isActiveAndEnabled())
+        audio->PlayOneShot(panelOut);
     StartRoutine(HidePanel());
 }
 

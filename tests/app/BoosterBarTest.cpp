@@ -266,6 +266,33 @@ TEST(BoosterBar, TooFewCoinsShowOutOfCoinForFourSecondsAndSpendNothing) {
     EXPECT_FALSE(message.activeSelf());
 }
 
+TEST(BoosterBar, WithSoundEffectsOffTheBarAndThePanelStaySilentAndLogNothing) {
+    Level l(40, [](engine::Prefs& p) {
+        p.SetInt(PrefKeys::AudioEffects, 0);
+        p.SetInt(PrefKeys::InGameBoosterCount(1), 1);
+    });
+    l.e().prefs.SetInt(PrefKeys::Coins, l.content().kinds[1].price);
+    const std::uint64_t before = l.e().Shared<engine::AudioLog>().lastSeq();
+    l.Tap(l.Button(1));
+    l.TapCell(2, 2);
+    l.Tap(l.Button(2));
+    l.Tap(l.At("Canvas/BuyBooster/BuyButton"));
+    l.Tap(l.Button(3));
+    l.Tap(l.At("Canvas/BuyBooster/CloseButton"));
+    l.Run(1.5);
+    EXPECT_EQ(l.Pref(PrefKeys::InGameBoosterCount(2)), 3);
+    for (const auto& event : l.e().Shared<engine::AudioLog>().events()) {
+        if (event.seq > before && event.kind == engine::AudioEvent::Kind::OneShot)
+            ADD_FAILURE() << event.source << " played " << event.clip;
+    }
+    // The board's own player is not the bar's to answer for.
+    std::vector<std::string> problems;
+    for (const auto& line : l.e().log.Recent())
+        if (line.kind != engine::Log::Kind::Log && line.message.find("on \"Board\"") == std::string::npos)
+            problems.push_back(line.message);
+    EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
+}
+
 TEST(BoosterBar, TheBoardsPiecesAreMaskedToItsCellsWithoutTheDeletedOnes) {
     // 5 x 4 with the top-left and bottom-right cells deleted.
     Level l(40, {}, "40,30,False,0,90,0,0,5,4,2,0,0,0,4,3,0");
