@@ -48,6 +48,15 @@ void BoardMask::Update() {
         }
         above = std::move(row);
     }
+    // Along the sides and the bottom nothing enters the board, so there the mask reaches a
+    // little over the frame and the pieces' pops and hint nudges are not cut; only the top,
+    // where new pieces come in, and deleted cells are cut at the cells' edge.
+    const float right = left + static_cast<float>(width_), bottom = top - static_cast<float>(height_);
+    for (auto& r : rects) {
+        if (r.min.x == left) r.min.x -= kMargin;
+        if (r.max.x == right) r.max.x += kMargin;
+        if (r.min.y == bottom) r.min.y -= kMargin;
+    }
     mask->rects = std::move(rects);
 }
 

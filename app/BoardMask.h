@@ -12,6 +12,8 @@ namespace app {
 // board. Rebuilt whenever the board's size or deleted cells change (a new level).
 class BoardMask : public engine::Component {
   public:
+    static constexpr float kMargin = 0.12f;  // cells
+
     void Update() override;
 
   private:

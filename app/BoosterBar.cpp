@@ -139,10 +139,22 @@ void BoosterOverlay::OnEnable() {
     armed_ = 0;
 }
 
+void BoosterOverlay::OnDisable() {
+    // Hidden by whoever: no button pulses on.
+    ShowArmed(0);
+}
+
+void BoosterOverlay::ShowArmed(int kind) {
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (engine::Animator* a = buttons[i].get(); a && a->isActiveAndEnabled())
+            a->Play(static_cast<int>(i) + 1 == kind ? armedState : idleState);
+}
+
 void BoosterOverlay::Update() {
     game::MyGrid* g = grid.get();
     if (!g) return;
     const int now = g->InGameBoosterType;
+    if (now != armed_) ShowArmed(now);
     if (now > 0 && now != armed_) {
         // Armed, or armed again with another kind.
         if (engine::Text* t = description.get())
@@ -207,12 +219,15 @@ BoosterBar::Built BoosterBar::BuildBar(UiBuilder& ui, engine::GameObject& canvas
     auto* boosters = manager ? manager->GetComponent<game::BoosterManager>() : nullptr;
     engine::Image& bar = ui.Image("BoosterBar", &canvas, {0, -840}, {1080, 240}, "ui_booster_bar");
     engine::AudioSource& barAudio = player(bar.gameObject());
+    std::vector<engine::Ref<engine::Animator>> pulses;
     for (int i = 0; i < kKinds; ++i) {
         const std::string name = "Booster" + std::to_string(i + 1);
         const glm::vec2 at{432.0f - 216.0f * static_cast<float>(i), -20.0f};
         ui.Image(name + " Locked", &bar.gameObject(), at, {170, 170}, "ui_booster_locked");
         engine::Button& button = ui.Button(name, &bar.gameObject(), at, {170, 170}, "ui_booster_slot");
         button.gameObject().GetComponent<engine::Image>()->FitHitArea();
+        ui.Animate(button.gameObject(), Controller(e, "booster_button"));
+        pulses.emplace_back(button.gameObject().GetComponent<engine::Animator>());
         // The icon is a second image of the button itself, so the badge (its first child)
         // draws over it.
         auto& icon = button.gameObject().AddComponent<engine::Image>();
@@ -251,6 +266,7 @@ BoosterBar::Built BoosterBar::BuildBar(UiBuilder& ui, engine::GameObject& canvas
     overlay.settings = &settings;
     overlay.description = &text;
     overlay.audio = &player(page.gameObject());
+    overlay.buttons = pulses;
     for (int i = 0; i < kKinds; ++i) {
         overlay.descriptions.push_back(kind(i).description);
         overlay.useSounds.push_back(kind(i).useSound);

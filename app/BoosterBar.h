@@ -8,6 +8,7 @@
 #include "engine/Ref.h"
 
 namespace engine {
+class Animator;
 class AudioSource;
 class Engine;
 class GameObject;
@@ -68,7 +69,7 @@ class BoosterBar {
 
 // On the board's overlay: once the armed booster has been used (the board is idle again) it
 // asks the settings panel to hide the overlay, which stays up while the free swap is pending;
-// plays the kind's sound of use and shows the armed kind's description.
+// plays the kind's sound of use, shows the armed kind's description and has its button pulse.
 class BoosterOverlay : public engine::Component {
   public:
     engine::Ref<game::MyGrid> grid;
@@ -77,11 +78,15 @@ class BoosterOverlay : public engine::Component {
     engine::Ref<engine::AudioSource> audio;
     std::vector<std::string> descriptions;  // by kind - 1
     std::vector<std::shared_ptr<const engine::AudioClip>> useSounds;
+    std::vector<engine::Ref<engine::Animator>> buttons;  // by kind - 1
+    std::string armedState = "Armed", idleState = "Idle";
 
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
   private:
+    void ShowArmed(int kind);
     int armed_ = 0;
 };
 

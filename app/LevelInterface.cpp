@@ -121,7 +121,7 @@ void Load(engine::Engine& engine, LevelInterface::Content& c) {
         }
     }
     c.layout = LevelLayout::Read(folder / "layout.json", log);
-    for (const char* name : {"canvas", "window", "black_page", "booster_page", "move_counter", "tick", "curtain"}) {
+    for (const char* name : {"canvas", "window", "black_page", "booster_page", "booster_button", "move_counter", "tick", "curtain"}) {
         auto a = ReadJson(folder / "animations" / (std::string(name) + ".json"), log);
         if (!a) continue;
         std::vector<std::string> problems;

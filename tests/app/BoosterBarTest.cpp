@@ -66,6 +66,10 @@ class Level {
     engine::GameObject& Panel() { return At("Canvas/BuyBooster"); }
     std::string Label(const std::string& path) { return At(path).GetComponent<engine::Text>()->text; }
     int Pref(const std::string& key) { return e_->prefs.GetInt(key, 0); }
+    std::string State(engine::GameObject& o) {
+        auto* a = o.GetComponent<engine::Animator>();
+        return a ? a->currentStateName() : "no animator";
+    }
 
     void Run(double seconds) {
         const double until = e_->time.time + seconds - 1e-9;
@@ -148,6 +152,9 @@ TEST(BoosterBar, ATappedButtonWithStockArmsWithItsPictureAndTheNextTapOnAPieceUs
         EXPECT_EQ(l.Label("Canvas/BlackPageForBoosters/DescriptionText"), authored.description);
         EXPECT_EQ(l.Sounded(l.content().armSound), 1);
         EXPECT_EQ(l.Pref(PrefKeys::InGameBoosterCount(kind)), 2);  // nothing spent yet
+        l.e().Frame(1.0 / 60);
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_EQ(l.State(l.Button(k)), k == kind ? "Armed" : "Idle") << "button " << k;
 
         l.Run(0.5);
         EXPECT_TRUE(l.Overlay().activeSelf());  // it waits for the piece
@@ -158,6 +165,7 @@ TEST(BoosterBar, ATappedButtonWithStockArmsWithItsPictureAndTheNextTapOnAPieceUs
         EXPECT_EQ(l.Count(kind), "1");
         EXPECT_FALSE(l.Overlay().activeSelf());
         EXPECT_EQ(l.Sounded(authored.useSound), 1);
+        EXPECT_EQ(l.State(l.Button(kind)), "Idle");
     }
 }
 
@@ -176,6 +184,24 @@ TEST(BoosterBar, TheFreeSwapKeepsTheOverlayUntilThePieceIsSwapped) {
     l.Run(0.1);
     EXPECT_FALSE(l.grid().glove);
     EXPECT_FALSE(l.Overlay().activeSelf());
+    EXPECT_EQ(l.State(l.Button(5)), "Idle");
+}
+
+TEST(BoosterBar, ArmingAnotherKindSwitchesThePictureAndThePulsingButtonAndSpendsNothing) {
+    Level l(40, [](engine::Prefs& p) {
+        p.SetInt(PrefKeys::InGameBoosterCount(2), 1);
+        p.SetInt(PrefKeys::InGameBoosterCount(3), 1);
+    });
+    l.Tap(l.Button(2));
+    l.Tap(l.Button(3));  // the overlay lets the bar be reached
+    l.e().Frame(1.0 / 60);
+    EXPECT_EQ(l.grid().InGameBoosterType, 3);
+    EXPECT_EQ(l.Overlay().GetChild(0)->GetComponent<engine::Image>()->sprite, l.content().kinds[2].picture);
+    EXPECT_EQ(l.Label("Canvas/BlackPageForBoosters/DescriptionText"), l.content().kinds[2].description);
+    EXPECT_EQ(l.State(l.Button(2)), "Idle");
+    EXPECT_EQ(l.State(l.Button(3)), "Armed");
+    EXPECT_EQ(l.Pref(PrefKeys::InGameBoosterCount(2)), 1);
+    EXPECT_EQ(l.Pref(PrefKeys::InGameBoosterCount(3)), 1);
 }
 
 TEST(BoosterBar, AButtonWithoutStockOpensTheBuyPanelForItsKindOverABackdropThatHoldsTheBar) {
@@ -293,7 +319,7 @@ TEST(BoosterBar, WithSoundEffectsOffTheBarAndThePanelStaySilentAndLogNothing) {
     EXPECT_TRUE(problems.empty()) << testing::PrintToString(problems);
 }
 
-TEST(BoosterBar, TheBoardsPiecesAreMaskedToItsCellsWithoutTheDeletedOnes) {
+TEST(BoosterBar, TheBoardsPiecesAreMaskedToItsCellsWithoutTheDeletedOnesAndCutAtTheTop) {
     // 5 x 4 with the top-left and bottom-right cells deleted.
     Level l(40, {}, "40,30,False,0,90,0,0,5,4,2,0,0,0,4,3,0");
     auto* mask = l.grid().GetComponent<engine::SpriteMask>();
@@ -313,6 +339,16 @@ TEST(BoosterBar, TheBoardsPiecesAreMaskedToItsCellsWithoutTheDeletedOnes) {
             const bool present = x >= 0 && y >= 0 && x < 5 && y < 4 && !(x == 0 && y == 0) && !(x == 4 && y == 3);
             EXPECT_EQ(covered(l.grid().GetWorldPositionForParticels(x, y)), present ? 1 : 0) << x << ", " << y;
         }
+    // Just past the board's edge: over the frame at the sides and the bottom, where a piece's
+    // pop may reach, but not at the top, where new pieces come in, nor beside a deleted cell.
+    const float near = 0.05f;
+    auto corner = [&](int x, int y) { return l.grid().GetWorldPosition(x, y); };  // top-left of the cell
+    EXPECT_EQ(covered(corner(0, 1) + glm::vec2(-near, -0.5f)), 1);  // left of (0, 1)
+    EXPECT_EQ(covered(corner(5, 1) + glm::vec2(near, -0.5f)), 1);   // right of (4, 1)
+    EXPECT_EQ(covered(corner(1, 4) + glm::vec2(0.5f, -near)), 1);   // below (1, 3)
+    EXPECT_EQ(covered(corner(2, 0) + glm::vec2(0.5f, near)), 0);    // above (2, 0)
+    EXPECT_EQ(covered(corner(0, 0) + glm::vec2(-near, -0.5f)), 0);  // left of the deleted (0, 0)
+    EXPECT_EQ(covered(corner(4, 4) + glm::vec2(0.5f, -near)), 0);   // below the deleted (4, 3)
 }
 
 TEST(LevelLayout, TheFileMovesAndSizesElementsAndWhatIsWrongIsLoggedAndLeftAtTheDefault) {
