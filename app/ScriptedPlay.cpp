@@ -42,12 +42,17 @@ glm::vec2 ScreenOf(engine::Engine& e, const game::MyGrid& grid, int x, int y) {
     return glm::vec2(camera->WorldToScreenPoint(glm::vec3(grid.GetWorldPositionForParticels(x, y), 0.0f)));
 }
 
-bool AtRest(const game::MyGrid& grid, int x, int y) {
-    const game::MyGamePiece* p = grid.Pieces(x, y);
-    if (!p) return true;  // nothing there to move; the press will say so
-    const glm::vec3 at = p->transform().position();
-    const glm::vec2 cell = grid.GetWorldPosition(x, y);
-    return std::abs(at.x - cell.x) < 1e-3f && std::abs(at.y - cell.y) < 1e-3f;
+// Every piece sits in its cell: no refused swap sliding back, nothing falling.
+bool AtRest(const game::MyGrid& grid) {
+    for (int y = 0; y < grid.yDim; ++y)
+        for (int x = 0; x < grid.xDim; ++x) {
+            const game::MyGamePiece* p = grid.Pieces(x, y);
+            if (!p) continue;
+            const glm::vec3 at = p->transform().position();
+            const glm::vec2 cell = grid.GetWorldPosition(x, y);
+            if (std::abs(at.x - cell.x) > 1e-3f || std::abs(at.y - cell.y) > 1e-3f) return false;
+        }
+    return true;
 }
 
 const char* const kGoalNames[] = {"yellow",  "red",    "pink",    "green",   "blue",   "Rocket",    "Bomb",
@@ -169,8 +174,9 @@ void ScriptedPlay::BeforeFrame(engine::Engine& e) {
                 }
                 step_ = Step::Settling;
                 waitStarted_ = now;
-                restFor_ = 0;
-                break;
+                restSince_ = -1;
+                BeforeFrame(e);
+                return;
             }
             if (level && (level->AllGoalsComplete() || level->lose)) {
                 Finish(e, Stop::LevelEnded,
@@ -185,9 +191,12 @@ void ScriptedPlay::BeforeFrame(engine::Engine& e) {
                 return;
             }
             const Swap& s = swaps_[next_];
-            if (!grid->GamePlayEnable || grid->isFilling || !AtRest(*grid, s.x1, s.y1) ||
-                !AtRest(*grid, s.x2, s.y2))
+            if (!grid->GamePlayEnable || grid->isFilling || !AtRest(*grid)) {
+                restSince_ = -1;
                 break;
+            }
+            if (restSince_ < 0) restSince_ = now;
+            if (now - restSince_ < limits_.rest - 1e-9) break;
             pressed_ = grid->Pieces(s.x1, s.y1);
             e.input.PressPointer(ScreenOf(e, *grid, s.x1, s.y1));
             step_ = Step::Pressed;
@@ -219,6 +228,7 @@ void ScriptedPlay::BeforeFrame(engine::Engine& e) {
             ++next_;
             step_ = Step::WaitForInput;
             waitStarted_ = now;
+            restSince_ = -1;
             BeforeFrame(e);
             return;
 
@@ -232,9 +242,12 @@ void ScriptedPlay::BeforeFrame(engine::Engine& e) {
                 resting = !grid->isFilling;
             else
                 resting = grid->GamePlayEnable && !grid->isFilling && (!level || level->CurrentMoveNumber > 0);
-            resting = resting && e.FindObjectsOfType<game::PaperPlane>(true).empty();
-            restFor_ = resting ? restFor_ + 1 : 0;
-            if (restFor_ >= limits_.restFrames) {
+            resting = resting && AtRest(*grid) && e.FindObjectsOfType<game::PaperPlane>(true).empty();
+            if (!resting)
+                restSince_ = -1;
+            else if (restSince_ < 0)
+                restSince_ = now;
+            if (resting && now - restSince_ >= limits_.rest - 1e-9) {
                 Finish(e, Stop::Finished);
                 return;
             }

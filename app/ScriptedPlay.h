@@ -36,8 +36,8 @@ SwapList ParseSwaps(std::string_view text);
 
 // Plays a list of swaps on the loaded level through the board's own input path, one frame
 // at a time: call BeforeFrame before every frame of the engine. Each swap waits until the
-// board takes input and both pieces rest in their cells, then presses the pointer on the
-// first cell, moves it onto the second and releases it there, a frame for each step, as a
+// board takes input and has been still for a moment (every piece in its cell, no fill),
+// then presses the pointer on the first cell, moves it onto the second and releases it there, a frame for each step, as a
 // player's drag would. With `settle`, after the last swap it waits for the board to come to
 // rest: input open again, the level won (its board put away) or lost (its out-of-moves
 // check done). Every wait is bounded in game time, so a stuck board never hangs the run.
@@ -57,7 +57,10 @@ class ScriptedPlay {
     struct Limits {
         double inputWait = 60;  // seconds of game time a swap waits for input
         double settle = 60;     // seconds of game time the board may take to come to rest
-        int restFrames = 12;    // frames the rest must hold, so a gap between fills is no rest
+        // Seconds of game time the board must stay still before a swap or the end: longer
+        // than the 0.2 s a refused swap rests in the swapped cells before sliding back, and
+        // than a gap between two fills.
+        double rest = 0.3;
     };
 
     ScriptedPlay(std::vector<Swap> swaps, bool settle, Limits limits);
@@ -93,7 +96,7 @@ class ScriptedPlay {
     std::size_t next_ = 0;
     double waitStarted_ = 0;
     double endedAt_ = 0;
-    int restFor_ = 0;
+    double restSince_ = -1;  // game time the board became still, -1 while it is not
     engine::Ref<game::MyGamePiece> pressed_;
 };
 

@@ -223,14 +223,16 @@ TEST(ScriptedPlay, ALevelPlayedToItsEndSaysSoAndPlaysNoFurtherSwap) {
 // Every wait has a bound in game time; running into it stops the script and says which.
 TEST(ScriptedPlay, WaitsEndAtTheirBoundsAndSaySo) {
     struct Case {
+        std::vector<Swap> swaps;
         app::ScriptedPlay::Limits limits;
         Stop stop;
         std::string message;
     } cases[] = {
         // Input opens 2 s into the level.
-        {{.inputWait = 0.5}, Stop::InputTimeout, "move 1 (1,1,2,1): the board did not take input within 0.5 s"},
+        {{{1, 1, 2, 1}}, {.inputWait = 0.5}, Stop::InputTimeout,
+         "move 1 (1,1,2,1): the board did not take input within 0.5 s"},
         // A rest that would have to last far longer than the bound.
-        {{.settle = 1, .restFrames = 1000000}, Stop::SettleTimeout, "did not come to rest within 1 s"},
+        {{}, {.settle = 1, .rest = 1000}, Stop::SettleTimeout, "did not come to rest within 1 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -243,7 +245,7 @@ TEST(ScriptedPlay, WaitsEndAtTheirBoundsAndSaySo) {
         int code = 0;
         auto game = app::Game::Start(options, {}, 1080, 1920, err, code);
         ASSERT_TRUE(game) << err.str();
-        app::ScriptedPlay play({{1, 1, 2, 1}}, /*settle*/ true, c.limits);
+        app::ScriptedPlay play(c.swaps, /*settle*/ true, c.limits);
         const double started = game->engine().time.time;
         Drive(game->engine(), play);
         EXPECT_EQ(play.stop(), c.stop);
