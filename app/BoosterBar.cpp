@@ -223,7 +223,10 @@ BoosterBar::Built BoosterBar::BuildBar(UiBuilder& ui, engine::GameObject& canvas
     for (int i = 0; i < kKinds; ++i) {
         const std::string name = "Booster" + std::to_string(i + 1);
         const glm::vec2 at{432.0f - 216.0f * static_cast<float>(i), -20.0f};
-        ui.Image(name + " Locked", &bar.gameObject(), at, {170, 170}, "ui_booster_locked");
+        engine::Image& locked = ui.Image(name + " Locked", &bar.gameObject(), at, {170, 170}, "ui_booster_locked");
+        // The level that opens it, under the padlock.
+        ui.Label("Level", &locked.gameObject(), {0, -46}, {130, 36}, "مرحله " + std::to_string(kind(i).openingLevel),
+                 25, engine::Color(0.93f, 0.86f, 0.7f, 1.0f));
         engine::Button& button = ui.Button(name, &bar.gameObject(), at, {170, 170}, "ui_booster_slot");
         button.gameObject().GetComponent<engine::Image>()->FitHitArea();
         ui.Animate(button.gameObject(), Controller(e, "booster_button"));
