@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/GameObject.h"
+#include "engine/HitArea2D.h"
 #include "engine/Image.h"
 #include "engine/Scene.h"
 #include "engine/Text.h"
@@ -263,6 +264,9 @@ BoosterBar::Built BoosterBar::BuildBar(UiBuilder& ui, engine::GameObject& canvas
     ui.Animate(page.gameObject(), Controller(e, "booster_page"));
     engine::Image& picture = ui.Image("Description", &page.gameObject(), {0, 700}, {760, 300}, "");
     ui.Animate(picture.gameObject(), Controller(e, "window"));
+    // The picture lies over the quick buttons, not over the board: a tap on it reaches
+    // nothing beneath (above the buttons, which get their areas later).
+    picture.FitHitArea().order += 1;
     engine::Text& text = ui.Label("DescriptionText", &page.gameObject(), {0, 505}, {900, 90}, "", 46);
     auto& overlay = page.gameObject().AddComponent<BoosterOverlay>();
     overlay.grid = &grid;

@@ -65,7 +65,7 @@ class Level {
     engine::GameObject& Overlay() { return At("Canvas/BlackPageForBoosters"); }
     engine::GameObject& Panel() { return At("Canvas/BuyBooster"); }
     std::string Label(const std::string& path) { return At(path).GetComponent<engine::Text>()->text; }
-    int Pref(const std::string& key) { return e_->prefs.GetInt(key, 0); }
+    int Pref(const std::string& key, int otherwise = 0) { return e_->prefs.GetInt(key, otherwise); }
     std::string State(engine::GameObject& o) {
         auto* a = o.GetComponent<engine::Animator>();
         return a ? a->currentStateName() : "no animator";
@@ -202,6 +202,13 @@ TEST(BoosterBar, ArmingAnotherKindSwitchesThePictureAndThePulsingButtonAndSpends
     EXPECT_EQ(l.State(l.Button(3)), "Armed");
     EXPECT_EQ(l.Pref(PrefKeys::InGameBoosterCount(2)), 1);
     EXPECT_EQ(l.Pref(PrefKeys::InGameBoosterCount(3)), 1);
+
+    // The picture lies over the quick buttons: a tap on it switches nothing and keeps the booster.
+    l.Tap(l.At("Canvas/BlackPageForBoosters/Description"));
+    EXPECT_EQ(l.Pref(PrefKeys::Music, 1), 1);
+    EXPECT_EQ(l.Pref(PrefKeys::AudioEffects, 1), 1);
+    EXPECT_EQ(l.grid().InGameBoosterType, 3);
+    EXPECT_TRUE(l.Overlay().activeSelf());
 }
 
 TEST(BoosterBar, AButtonWithoutStockOpensTheBuyPanelForItsKindOverABackdropThatHoldsTheBar) {
