@@ -121,6 +121,8 @@ const char* OutcomeName(Outcome outcome) {
     return "?";
 }
 
+Player::Player() = default;
+Player::Player(Player&&) noexcept = default;
 Player::~Player() = default;
 
 GameResult Player::Play(const Game& game) {
@@ -203,8 +205,9 @@ GameResult Player::Play(const Game& game) {
         return finish(*end, *end == Outcome::Stuck ? "the board never accepted input" : "");
 
     const int moveBound = std::max(lm->moveNumber, lm->CurrentMoveNumber) + limits.extraMoves;
-    for (;;) {
+    for (int idle = 0;; ++idle) {
         if (r.movesMade > moveBound) return finish(Outcome::Stuck, "more moves than the level has");
+        if (idle > limits.idleTurns) return finish(Outcome::Stuck, "the board keeps reshuffling without a move");
         game::MyGrid& g = *gridRef;
         Swap swap;
         if (game.policy == Policy::Hint) {
@@ -224,6 +227,7 @@ GameResult Player::Play(const Game& game) {
             g.EnterPiece(swap.to);
             g.ReleasePiece(swap.to);
             ++r.movesMade;
+            idle = -1;
         }
         // A move has settled once input has closed and opened again; a move that never
         // closes it (a refused swap, a reshuffle still waiting) gets half a second.
@@ -390,8 +394,10 @@ std::string Usage() {
            "                   so n machines can share the levels; only shard 0 prints the CSV header\n"
            "  --csv            print the sheet as CSV instead of a table\n"
            "  --games          also print one line per game (outcome, moves, stuck reason)\n"
+           "  --require-wins   fail (exit code 1) when a level and policy is won by no seed\n"
            "  --help           print this\n"
-           "Exit code 1 when a game got stuck, 2 on a usage error.\n";
+           "Exit code 1 when a game got stuck (or, with --require-wins, a level was never won),\n"
+           "2 on a usage error.\n";
 }
 
 bool ParseInt(const std::string& text, long long min, long long max, long long& into) {
@@ -408,7 +414,7 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     long long firstLevel = 1, lastLevel = 1LL << 30, seeds = 100, firstSeed = 1, shard = 0, shards = 1;
     long long jobs = std::max(1u, std::thread::hardware_concurrency());
     std::vector<Policy> policies{Policy::Hint, Policy::Random};
-    bool csv = false, perGame = false;
+    bool csv = false, perGame = false, requireWins = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string* {
@@ -430,6 +436,8 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
             csv = true;
         } else if (a == "--games") {
             perGame = true;
+        } else if (a == "--require-wins") {
+            requireWins = true;
         } else if (a == "--content" || a == "--levels" || a == "--level" || a == "--seeds" || a == "--first-seed" ||
                    a == "--policy" || a == "--jobs" || a == "--shard") {
             if (!(v = value())) return 2;
@@ -512,15 +520,20 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     } else {
         PrintTable(out, summaries);
     }
-    bool stuck = false;
+    bool failed = false;
     for (const LevelSummary& s : summaries) {
-        if (s.stuck == 0) continue;
-        stuck = true;
-        err << "autoplay: level " << s.level << " (" << PolicyName(s.policy) << ") got stuck with seed";
-        for (auto seed : s.stuckSeeds) err << " " << seed;
-        err << "\n";
+        if (s.stuck > 0) {
+            failed = true;
+            err << "autoplay: level " << s.level << " (" << PolicyName(s.policy) << ") got stuck with seed";
+            for (auto seed : s.stuckSeeds) err << " " << seed;
+            err << "\n";
+        }
+        if (requireWins && s.wins == 0) {
+            failed = true;
+            err << "autoplay: level " << s.level << " (" << PolicyName(s.policy) << ") was won by no seed\n";
+        }
     }
-    return stuck ? 1 : 0;
+    return failed ? 1 : 0;
 }
 
 }  // namespace autoplay

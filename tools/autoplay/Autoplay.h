@@ -35,6 +35,7 @@ struct Limits {
     double settleSeconds = 60;         // game time a move may take to settle
     long long settleFrames = 20000;    // frames a move may take to settle
     int extraMoves = 10;               // moves over the level's own count before it is stuck
+    int idleTurns = 20;                // turns in a row without a move (reshuffles) before it is stuck
 };
 
 struct Game {
@@ -63,6 +64,8 @@ class Player {
     Limits limits;
 
     GameResult Play(const Game& game);
+    Player();
+    Player(Player&&) noexcept;
     ~Player();
 
   private:
