@@ -70,5 +70,9 @@ int main(int argc, char** argv) {
                   << " xvfb-run -a -s \"-screen 0 1080x1920x24\")\n";
         return 1;
     }
-    return desktop.Run(e);
+    const int code = desktop.Run(e);
+    if (script)
+        std::cout << "--moves: " << script->played() << " of " << script->total() << " swaps played"
+                  << (script->message().empty() ? "" : " (" + script->message() + ")") << "\n";
+    return code;
 }
