@@ -25,14 +25,15 @@ namespace app {
 // The level's interface in the "Match3" scene: the goal bar (level number, moves, goal icons
 // with their "Tick" children and counters), the wallet, the quick buttons, the booster bar
 // with its overlay and buy panel, and the "Canvas" object with the win, out-of-moves,
-// not-enough-coins and exit windows, the curtain and the settings panel. Its values, sounds and animations are content (content/level/):
+// not-enough-coins and exit windows, the curtain and the settings panel. Its values, sounds,
+// layout and animations are content (content/level/):
 //
 //   level/level.json              prices of extra moves, goal icons, sounds, which windows
 //                                 each state of the "Canvas" animator shows, hides and plays
 //   level/layout.json             where the elements sit and how large they are (LevelLayout)
 //   level/boosters.json           the booster bar, its overlay and buy panel (BoosterBar)
-//   level/animations/NAME.json    the animators of the canvas, windows, booster overlay,
-//                                 curtain, move counter and ticks
+//   level/animations/NAME.json    the animators of the canvas, windows, booster overlay and
+//                                 buttons, curtain, move counter and ticks
 //
 // Whatever is wrong in a file is an error line in the log; the rest is used.
 class LevelInterface {
