@@ -17,14 +17,14 @@ constexpr std::array<const char*, 5> kColourNames = {"yellow", "red", "pink", "g
 
 // Every kind but Normal; stages of one obstacle sit side by side so a legend reads well.
 constexpr std::array<std::pair<char, PT>, 30> kLetters = {{
-    {'.', PT::Empty},    {'|', PT::Clear_Column}, {'-', PT::Clear_Row}, {'*', PT::Bomb},
-    {'^', PT::PaperPlane}, {'@', PT::Lighting},   {'S', PT::Stone},     {'O', PT::Bubble},
-    {'N', PT::Walnut},   {'2', PT::Walnut2},      {'3', PT::Walnut3},   {'K', PT::Khamehi},
-    {'n', PT::RiceBread}, {'f', PT::Firuzeh},     {'F', PT::Firuzeh2},  {'h', PT::Firuzeh3},
-    {'H', PT::Firuzeh4}, {'z', PT::Zulbia},       {'Z', PT::Zulbia2},   {'c', PT::Cookie},
-    {'C', PT::Cookie2},  {'k', PT::Cookie3},      {'x', PT::Zaban},     {'g', PT::Gaz},
-    {'a', PT::Gaz2},     {'A', PT::Gaz3},         {'t', PT::Tea},       {'T', PT::Tea2},
-    {'u', PT::Tea3},     {'e', PT::Karehi},
+    {'.', PT::Empty},      {'|', PT::Clear_Column}, {'-', PT::Clear_Row}, {'*', PT::Bomb},
+    {'^', PT::PaperPlane}, {'@', PT::Lighting},     {'S', PT::Stone},     {'O', PT::Bubble},
+    {'N', PT::Walnut},     {'2', PT::Walnut2},      {'3', PT::Walnut3},   {'K', PT::Khamehi},
+    {'n', PT::RiceBread},  {'f', PT::Firuzeh},      {'F', PT::Firuzeh2},  {'h', PT::Firuzeh3},
+    {'H', PT::Firuzeh4},   {'z', PT::Zulbia},       {'Z', PT::Zulbia2},   {'c', PT::Cookie},
+    {'C', PT::Cookie2},    {'k', PT::Cookie3},      {'x', PT::Zaban},     {'g', PT::Gaz},
+    {'a', PT::Gaz2},       {'A', PT::Gaz3},         {'t', PT::Tea},       {'T', PT::Tea2},
+    {'u', PT::Tea3},       {'e', PT::Karehi},
 }};
 
 template <class F>

@@ -20,12 +20,16 @@
 
 namespace app {
 
-std::string Version() { return QANDAN_VERSION; }
+std::string Version() {
+    return QANDAN_VERSION;
+}
 
 std::string Usage() {
     return "usage: qandan [options]\n"
            "  --data-dir DIR     where the preference store and every file the game writes go\n"
-           "                     (default: " + DefaultDataDir().string() + ")\n"
+           "                     (default: " +
+           DefaultDataDir().string() +
+           ")\n"
            "  --content DIR      where the authored content is read from\n"
            "  --level N          play level N. Without --data-dir the run gets a fresh store of its\n"
            "                     own, removed when it ends, so your progress is left alone; with\n"
@@ -89,8 +93,8 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
                 into = std::stoll(text, &used);
                 if (used != text.size() || into < min || into > max) throw std::out_of_range(text);
             } catch (...) {
-                err << "qandan: " << a << " takes a whole number from " << min << " to " << max << ", not '" << text
-                    << "'\n";
+                err << "qandan: " << a << " takes a whole number from " << min << " to " << max << ", not '"
+                    << text << "'\n";
                 return false;
             }
             return true;
@@ -139,8 +143,10 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
             int w = 0, h = 0;
             char x = 0, extra = 0;
             std::istringstream in(text);
-            if (!(in >> w >> x >> h) || x != 'x' || (in >> extra) || w < 100 || h < 100 || w > 8192 || h > 8192)
-                return fail("--window takes a size like 540x960 (100 to 8192 pixels a side), not '" + text + "'");
+            if (!(in >> w >> x >> h) || x != 'x' || (in >> extra) || w < 100 || h < 100 || w > 8192 ||
+                h > 8192)
+                return fail("--window takes a size like 540x960 (100 to 8192 pixels a side), not '" + text +
+                            "'");
             o.windowWidth = w;
             o.windowHeight = h;
         } else if (a == "--report-startup") {
@@ -158,23 +164,29 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
         if (o.screenshot.empty()) return fail("--after SECONDS needs --screenshot PNG");
         if (hadFrames) return fail("--after and --frames both say when to stop: give one");
     } else if (!o.screenshot.empty() && !hadFrames) {
-        return fail("--screenshot needs --after SECONDS (drawn off-screen) or --frames N (the window's last frame)");
+        return fail(
+            "--screenshot needs --after SECONDS (drawn off-screen) or --frames N (the window's last frame)");
     } else if (!o.screenshot.empty() && o.headless) {
-        return fail("a headless run draws nothing: for a picture without a window use --screenshot PNG --after "
-                    "SECONDS");
+        return fail(
+            "a headless run draws nothing: for a picture without a window use --screenshot PNG --after "
+            "SECONDS");
     }
     if (o.headless && o.after < 0) {
         if (!hadFrames && !o.moves) return fail("--headless needs --frames N or --moves LIST");
-        if (hadFrames && o.moves) return fail("--headless --moves runs until the board comes to rest; leave out --frames");
+        if (hadFrames && o.moves)
+            return fail("--headless --moves runs until the board comes to rest; leave out --frames");
     }
     const bool windowed = o.mode() == Options::Mode::Window;
-    if (o.reportFps && !windowed) return fail("--report-fps measures the window; it does not go with --headless or --after");
-    if (o.reportStartup && !windowed) return fail("--report-startup measures the window; it does not go with --headless or --after");
+    if (o.reportFps && !windowed)
+        return fail("--report-fps measures the window; it does not go with --headless or --after");
+    if (o.reportStartup && !windowed)
+        return fail("--report-startup measures the window; it does not go with --headless or --after");
     return {o, 0};
 }
 
 std::filesystem::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "qandan";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "qandan";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "qandan";
     return std::filesystem::temp_directory_path() / "qandan";
@@ -184,7 +196,8 @@ std::filesystem::path DefaultContentDir(const std::filesystem::path& programPath
     std::error_code ec;
     if (!programPath.empty()) {
         auto installed = programPath.parent_path() / ".." / "share" / "qandan" / "content";
-        if (std::filesystem::is_directory(installed, ec)) return std::filesystem::weakly_canonical(installed, ec);
+        if (std::filesystem::is_directory(installed, ec))
+            return std::filesystem::weakly_canonical(installed, ec);
     }
     return QANDAN_SOURCE_CONTENT_DIR;
 }
@@ -211,7 +224,9 @@ Game::~Game() {
 namespace {
 
 // The board, also once a won level has put it away.
-game::MyGrid* BoardOf(engine::Engine& e) { return e.FindObjectOfType<game::MyGrid>(/*includeInactive*/ true); }
+game::MyGrid* BoardOf(engine::Engine& e) {
+    return e.FindObjectOfType<game::MyGrid>(/*includeInactive*/ true);
+}
 
 }  // namespace
 
@@ -222,8 +237,8 @@ std::unique_ptr<Game> Game::Start(const Options& options, const std::filesystem:
     if (options.scratchData()) {
         std::string pattern = (std::filesystem::temp_directory_path() / "qandan-run-XXXXXX").string();
         if (!mkdtemp(pattern.data())) {
-            err << "qandan: cannot make a scratch data directory in " << std::filesystem::temp_directory_path()
-                << "\n";
+            err << "qandan: cannot make a scratch data directory in "
+                << std::filesystem::temp_directory_path() << "\n";
             exitCode = 1;
             return nullptr;
         }
@@ -233,16 +248,19 @@ std::unique_ptr<Game> Game::Start(const Options& options, const std::filesystem:
         game->dataDir_ = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
         std::error_code ec;
         std::filesystem::create_directories(game->dataDir_, ec);
-        if (ec) err << "qandan: cannot create the data directory " << game->dataDir_ << ": " << ec.message() << "\n";
+        if (ec)
+            err << "qandan: cannot create the data directory " << game->dataDir_ << ": " << ec.message()
+                << "\n";
     }
 
     engine::Engine::Settings settings;
     settings.dataDir = game->dataDir_;
     settings.contentDir = options.contentDir.empty() ? DefaultContentDir(programPath) : options.contentDir;
     settings.version = Version();
-    game->seed_ = options.seed != 0
-                      ? options.seed
-                      : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    game->seed_ =
+        options.seed != 0
+            ? options.seed
+            : static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     if (game->seed_ == 0) game->seed_ = 1;
     settings.seed = game->seed_;
     game->engine_ = std::make_unique<engine::Engine>(settings);
@@ -260,7 +278,8 @@ std::unique_ptr<Game> Game::Start(const Options& options, const std::filesystem:
         if (grid && grid->textFile && !game::LevelFile::Read(grid->textFile->text, options.level, found)) {
             int last = 0;
             for (const std::string& line : game::LevelFile::ReadAllLines(grid->textFile->text))
-                if (auto n = game::LevelFile::ParseInt(game::LevelFile::SplitFields(line)[0])) last = std::max(last, *n);
+                if (auto n = game::LevelFile::ParseInt(game::LevelFile::SplitFields(line)[0]))
+                    last = std::max(last, *n);
             err << "qandan: --level " << options.level << ": the level file '" << grid->textFile->name
                 << "' has no such level (its last is " << last << ")\n";
             exitCode = 2;
@@ -299,8 +318,8 @@ int RunScript(Game& game, const Options& options, std::ostream& out, std::ostrea
         e.Quit();
         return play.stop() == Stop::BadSwap ? 2 : 1;
     }
-    out << "level " << LevelOf(e) << ", seed " << game.seed() << ": " << play.played() << " of " << play.total()
-        << " moves played\n";
+    out << "level " << LevelOf(e) << ", seed " << game.seed() << ": " << play.played() << " of "
+        << play.total() << " moves played\n";
     out << ScriptedPlay::Report(e);
     int code = 0;
     if (!play.message().empty()) {
@@ -314,7 +333,8 @@ int RunScript(Game& game, const Options& options, std::ostream& out, std::ostrea
     return code;
 }
 
-int RunShot(Game& game, const Options& options, const FrameWriter& draw, std::ostream& out, std::ostream& err) {
+int RunShot(Game& game, const Options& options, const FrameWriter& draw, std::ostream& out,
+            std::ostream& err) {
     engine::Engine& e = game.engine();
     ScriptedPlay play(options.moves.value_or(std::vector<Swap>{}), /*settle*/ false);
     Drive(e, play);
@@ -337,8 +357,8 @@ int RunShot(Game& game, const Options& options, const FrameWriter& draw, std::os
         e.Quit();
         return 1;
     }
-    out << "wrote " << options.screenshot.string() << ": level " << LevelOf(e) << ", seed " << game.seed() << ", "
-        << play.played() << " of " << play.total() << " moves, game time " << e.time.time << " s\n";
+    out << "wrote " << options.screenshot.string() << ": level " << LevelOf(e) << ", seed " << game.seed()
+        << ", " << play.played() << " of " << play.total() << " moves, game time " << e.time.time << " s\n";
     e.Quit();
     return code;
 }

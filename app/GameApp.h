@@ -19,24 +19,24 @@ namespace app {
 
 // What the command line asks of the game.
 struct Options {
-    std::filesystem::path dataDir;     // preference store and every file the game writes
-    std::filesystem::path contentDir;  // authored content
-    int frames = -1;                   // stop after this many frames; -1 plays on
-    bool headless = false;             // no window: run the frames on the engine alone
-    std::filesystem::path screenshot;  // PNG of the last frame, or of the frame --after asks for
-    bool reportStartup = false;        // print the time to the first frame and the memory
-    bool reportFps = false;            // print the window's frame rate when it closes
-    std::uint32_t seed = 0;            // 0: seeded from the clock
-    int level = 0;                     // play this level; 0: the store's "FinalLevel"
+    std::filesystem::path dataDir;           // preference store and every file the game writes
+    std::filesystem::path contentDir;        // authored content
+    int frames = -1;                         // stop after this many frames; -1 plays on
+    bool headless = false;                   // no window: run the frames on the engine alone
+    std::filesystem::path screenshot;        // PNG of the last frame, or of the frame --after asks for
+    bool reportStartup = false;              // print the time to the first frame and the memory
+    bool reportFps = false;                  // print the window's frame rate when it closes
+    std::uint32_t seed = 0;                  // 0: seeded from the clock
+    int level = 0;                           // play this level; 0: the store's "FinalLevel"
     std::optional<std::vector<Swap>> moves;  // scripted swaps, when given (maybe none)
-    double after = -1;                 // off-screen shot this many seconds after the moves
+    double after = -1;                       // off-screen shot this many seconds after the moves
     int windowWidth = 540, windowHeight = 960;
 
     enum class Mode {
-        Window,    // the game in a window, for a player
-        Frames,    // --headless --frames N: frames on the engine alone
-        Script,    // --headless --moves: play the swaps, print the board and the result
-        Shot,      // --screenshot PNG --after S: one frame drawn off-screen
+        Window,  // the game in a window, for a player
+        Frames,  // --headless --frames N: frames on the engine alone
+        Script,  // --headless --moves: play the swaps, print the board and the result
+        Shot,    // --screenshot PNG --after S: one frame drawn off-screen
     };
     Mode mode() const;
     // Runs that must not touch the player's progress get a data directory of their own,
@@ -99,6 +99,7 @@ int RunScript(Game& game, const Options& options, std::ostream& out, std::ostrea
 // --screenshot --after: plays the swaps, runs `after` seconds more and hands the engine to
 // `draw`, which writes the PNG (false with its reason in the string when it cannot).
 using FrameWriter = std::function<bool(engine::Engine&, const std::filesystem::path&, std::string&)>;
-int RunShot(Game& game, const Options& options, const FrameWriter& draw, std::ostream& out, std::ostream& err);
+int RunShot(Game& game, const Options& options, const FrameWriter& draw, std::ostream& out,
+            std::ostream& err);
 
 }  // namespace app

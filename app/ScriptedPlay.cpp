@@ -33,7 +33,9 @@ bool ParseCell(std::string_view field, int& into) {
 }
 
 // The board, also once a won level has put it away.
-game::MyGrid* BoardOf(engine::Engine& e) { return e.FindObjectOfType<game::MyGrid>(/*includeInactive*/ true); }
+game::MyGrid* BoardOf(engine::Engine& e) {
+    return e.FindObjectOfType<game::MyGrid>(/*includeInactive*/ true);
+}
 
 // The pointer over the middle of cell (x, y), in screen pixels.
 glm::vec2 ScreenOf(engine::Engine& e, const game::MyGrid& grid, int x, int y) {
@@ -55,10 +57,10 @@ bool AtRest(const game::MyGrid& grid) {
     return true;
 }
 
-const char* const kGoalNames[] = {"yellow",  "red",    "pink",    "green",   "blue",   "Rocket",    "Bomb",
-                                  "PaperPlane", "Lighting", "Bubble", "Stone", "RiceBread", "Walnut",
-                                  "Khamehi", "Firuzeh", "Zulbia",  "Cookie",  "Zaban",  "Gaz",       "Tea",
-                                  "Karehi"};
+const char* const kGoalNames[] = {"yellow", "red",        "pink",     "green",  "blue",   "Rocket",
+                                  "Bomb",   "PaperPlane", "Lighting", "Bubble", "Stone",  "RiceBread",
+                                  "Walnut", "Khamehi",    "Firuzeh",  "Zulbia", "Cookie", "Zaban",
+                                  "Gaz",    "Tea",        "Karehi"};
 
 std::string GoalName(int type) {
     if (type >= 0 && type < static_cast<int>(std::size(kGoalNames))) return kGoalNames[type];
@@ -157,7 +159,8 @@ void ScriptedPlay::BeforeFrame(engine::Engine& e) {
                         return;
                     }
                     if (grid->IsPieceDeleted(x, y)) {
-                        Finish(e, Stop::BadSwap, Name(i) + ": cell " + cell + " is a deleted cell of this level");
+                        Finish(e, Stop::BadSwap,
+                               Name(i) + ": cell " + cell + " is a deleted cell of this level");
                         return;
                     }
                 }
@@ -180,8 +183,8 @@ void ScriptedPlay::BeforeFrame(engine::Engine& e) {
             }
             if (level && (level->AllGoalsComplete() || level->lose)) {
                 Finish(e, Stop::LevelEnded,
-                       std::string("the level was ") + (level->lose ? "lost" : "won") + " before " + Name(next_) +
-                           "; it and the moves after it were not played");
+                       std::string("the level was ") + (level->lose ? "lost" : "won") + " before " +
+                           Name(next_) + "; it and the moves after it were not played");
                 return;
             }
             if (now - waitStarted_ > limits_.inputWait) {
@@ -208,8 +211,9 @@ void ScriptedPlay::BeforeFrame(engine::Engine& e) {
             if (!pressed_ || grid->pressedPiece != pressed_.get()) {
                 e.input.ReleasePointer(ScreenOf(e, *grid, s.x1, s.y1));
                 Finish(e, Stop::Missed,
-                       Name(next_) + ": the press on cell (" + std::to_string(s.x1) + "," + std::to_string(s.y1) +
-                           ") did not reach its piece" + (pressed_ ? "" : " (the cell holds none)"));
+                       Name(next_) + ": the press on cell (" + std::to_string(s.x1) + "," +
+                           std::to_string(s.y1) + ") did not reach its piece" +
+                           (pressed_ ? "" : " (the cell holds none)"));
                 return;
             }
             e.input.MovePointer(ScreenOf(e, *grid, s.x2, s.y2));
@@ -241,7 +245,8 @@ void ScriptedPlay::BeforeFrame(engine::Engine& e) {
             else if (lost)
                 resting = !grid->isFilling;
             else
-                resting = grid->GamePlayEnable && !grid->isFilling && (!level || level->CurrentMoveNumber > 0);
+                resting =
+                    grid->GamePlayEnable && !grid->isFilling && (!level || level->CurrentMoveNumber > 0);
             resting = resting && AtRest(*grid) && e.FindObjectsOfType<game::PaperPlane>(true).empty();
             if (!resting)
                 restSince_ = -1;

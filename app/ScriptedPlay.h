@@ -37,20 +37,20 @@ SwapList ParseSwaps(std::string_view text);
 // Plays a list of swaps on the loaded level through the board's own input path, one frame
 // at a time: call BeforeFrame before every frame of the engine. Each swap waits until the
 // board takes input and has been still for a moment (every piece in its cell, no fill),
-// then presses the pointer on the first cell, moves it onto the second and releases it there, a frame for each step, as a
-// player's drag would. With `settle`, after the last swap it waits for the board to come to
+// then presses the pointer on the first cell, moves it onto the second and releases it there, a frame for
+// each step, as a player's drag would. With `settle`, after the last swap it waits for the board to come to
 // rest: input open again, the level won (its board put away) or lost (its out-of-moves
 // check done). Every wait is bounded in game time, so a stuck board never hangs the run.
 class ScriptedPlay {
   public:
     enum class Stop {
         Running,
-        Finished,     // every swap made (and, with settle, the board at rest)
-        LevelEnded,   // won or lost before every swap was made
-        BadSwap,      // a swap leaves the board or starts on a deleted cell
-        NoBoard,      // the loaded scene has no board
-        Missed,       // the press reached no piece: something covers the board
-        InputTimeout, // the board never took input again
+        Finished,      // every swap made (and, with settle, the board at rest)
+        LevelEnded,    // won or lost before every swap was made
+        BadSwap,       // a swap leaves the board or starts on a deleted cell
+        NoBoard,       // the loaded scene has no board
+        Missed,        // the press reached no piece: something covers the board
+        InputTimeout,  // the board never took input again
         SettleTimeout,
     };
 

@@ -26,10 +26,12 @@ int main(int argc, char** argv) {
     engine::Engine& e = game->engine();
 
     switch (options.mode()) {
-        case Mode::Script: return app::RunScript(*game, options, std::cout, std::cerr);
+        case Mode::Script:
+            return app::RunScript(*game, options, std::cout, std::cerr);
         case Mode::Shot: {
             engine::sdl::OffscreenRenderer picture;
-            auto draw = [&picture](engine::Engine& engine, const std::filesystem::path& file, std::string& why) {
+            auto draw = [&picture](engine::Engine& engine, const std::filesystem::path& file,
+                                   std::string& why) {
                 if (picture.Capture(engine, file)) return true;
                 why = picture.Error();
                 return false;
@@ -40,7 +42,8 @@ int main(int argc, char** argv) {
             for (int i = 0; i < options.frames && !e.app.quitRequested; ++i) e.Frame(app::kHeadlessFrame);
             e.Quit();
             return 0;
-        case Mode::Window: break;
+        case Mode::Window:
+            break;
     }
 
     engine::sdl::Desktop desktop;

@@ -4,8 +4,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -36,19 +36,30 @@ KeyCode MapKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
-    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
     switch (k) {
         case SDLK_ESCAPE:
-        case SDLK_AC_BACK: return KeyCode::Escape;
-        case SDLK_RETURN: return KeyCode::Return;
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_LEFT: return KeyCode::LeftArrow;
-        case SDLK_RIGHT: return KeyCode::RightArrow;
-        case SDLK_UP: return KeyCode::UpArrow;
-        case SDLK_DOWN: return KeyCode::DownArrow;
-        default: return KeyCode::None;
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
+        case SDLK_RETURN:
+            return KeyCode::Return;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        default:
+            return KeyCode::None;
     }
 }
 
@@ -67,8 +78,9 @@ bool Desktop::Open(const Options& options) {
     // Touches arrive as touches; the mouse is the pointer. A finger also moves the pointer
     // through SDL's own mouse emulation, as on a phone.
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    impl_->window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                         options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl_->window) {
         error_ = SDL_GetError();
         return false;
@@ -116,7 +128,8 @@ int Desktop::Run(Engine& engine) {
             int w = 0, h = 0;
             SDL_GetRendererOutputSize(r, &w, &h);
             SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-            if (surface && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) == 0) {
+            if (surface && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
+                                                surface->pitch) == 0) {
                 if (IMG_SavePNG(surface, shot.string().c_str()) != 0)
                     e.log.Error(std::string("screenshot failed: ") + IMG_GetError());
             }
@@ -152,20 +165,27 @@ int Desktop::Run(Engine& engine) {
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
             switch (ev.type) {
-                case SDL_QUIT: running = false; break;
+                case SDL_QUIT:
+                    running = false;
+                    break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-                        engine.input.PressPointer(toScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                        engine.input.PressPointer(
+                            toScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-                        engine.input.ReleasePointer(toScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                        engine.input.ReleasePointer(
+                            toScreen(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
                     break;
                 case SDL_MOUSEMOTION:
                     if (ev.motion.which != SDL_TOUCH_MOUSEID)
-                        engine.input.MovePointer(toScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+                        engine.input.MovePointer(
+                            toScreen(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
                     break;
-                case SDL_MOUSEWHEEL: engine.input.AddScroll(ev.wheel.preciseY * 0.1f); break;
+                case SDL_MOUSEWHEEL:
+                    engine.input.AddScroll(ev.wheel.preciseY * 0.1f);
+                    break;
                 case SDL_FINGERDOWN: {
                     glm::vec2 p = fingerToScreen(ev.tfinger.x, ev.tfinger.y);
                     engine.input.BeginTouch(static_cast<int>(ev.tfinger.fingerId), p);
@@ -194,22 +214,32 @@ int Desktop::Run(Engine& engine) {
                 case SDL_KEYDOWN:
                     if (!ev.key.repeat) engine.input.PressKey(MapKey(ev.key.keysym.sym));
                     break;
-                case SDL_KEYUP: engine.input.ReleaseKey(MapKey(ev.key.keysym.sym)); break;
+                case SDL_KEYUP:
+                    engine.input.ReleaseKey(MapKey(ev.key.keysym.sym));
+                    break;
                 case SDL_WINDOWEVENT:
                     switch (ev.window.event) {
-                        case SDL_WINDOWEVENT_SIZE_CHANGED: syncScreen(); break;
-                        case SDL_WINDOWEVENT_FOCUS_GAINED: engine.Focus(true); break;
-                        case SDL_WINDOWEVENT_FOCUS_LOST: engine.Focus(false); break;
+                        case SDL_WINDOWEVENT_SIZE_CHANGED:
+                            syncScreen();
+                            break;
+                        case SDL_WINDOWEVENT_FOCUS_GAINED:
+                            engine.Focus(true);
+                            break;
+                        case SDL_WINDOWEVENT_FOCUS_LOST:
+                            engine.Focus(false);
+                            break;
                         case SDL_WINDOWEVENT_MINIMIZED:
                             if (!engine.app.runInBackground) engine.Pause(true);
                             break;
                         case SDL_WINDOWEVENT_RESTORED:
                             if (engine.app.paused) engine.Pause(false);
                             break;
-                        default: break;
+                        default:
+                            break;
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         if (!running) break;
@@ -228,23 +258,27 @@ int Desktop::Run(Engine& engine) {
                 workMs.push_back(std::chrono::duration<double, std::milli>(clock::now() - now).count());
         }
         if (frames == 1 && impl_->options.reportStartup) {
-            double ms = std::chrono::duration<double, std::milli>(clock::now() - impl_->options.started).count();
+            double ms =
+                std::chrono::duration<double, std::milli>(clock::now() - impl_->options.started).count();
             long rssKb = 0;
             if (FILE* f = std::fopen("/proc/self/statm", "r")) {
                 long pages = 0, resident = 0;
                 if (std::fscanf(f, "%ld %ld", &pages, &resident) == 2) rssKb = resident * 4;
                 std::fclose(f);
             }
-            std::printf("first frame after %.1f ms, resident %.1f MB\n", ms, static_cast<double>(rssKb) / 1024.0);
+            std::printf("first frame after %.1f ms, resident %.1f MB\n", ms,
+                        static_cast<double>(rssKb) / 1024.0);
             std::fflush(stdout);
         }
         if (impl_->options.maxFrames >= 0 && frames >= impl_->options.maxFrames) break;
 
         // Pace to the target frame rate (120 unless the game set another).
         int fps = engine.app.targetFrameRate > 0 ? engine.app.targetFrameRate : 120;
-        auto frameEnd = last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        auto frameEnd =
+            last + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / fps));
         auto remaining = frameEnd - clock::now();
-        if (remaining > std::chrono::milliseconds(2)) std::this_thread::sleep_for(remaining - std::chrono::milliseconds(1));
+        if (remaining > std::chrono::milliseconds(2))
+            std::this_thread::sleep_for(remaining - std::chrono::milliseconds(1));
         while (clock::now() < frameEnd) std::this_thread::yield();
     }
     if (impl_->options.reportFps) {
@@ -261,12 +295,13 @@ int Desktop::Run(Engine& engine) {
             SDL_GetRendererOutputSize(r, &w, &h);
             SDL_RendererInfo info{};
             SDL_GetRendererInfo(r, &info);
-            std::printf("fps: %.1f average over %zu frames in %.2f s (paced to %d); frame work %.2f ms average, "
-                        "%.2f ms at the 99th percentile, %.2f ms worst; %d x %d, renderer %s\n",
-                        static_cast<double>(workMs.size()) / seconds, workMs.size(), seconds,
-                        engine.app.targetFrameRate > 0 ? engine.app.targetFrameRate : 120,
-                        sum / static_cast<double>(workMs.size()), p99, sorted.back(), w, h,
-                        info.name ? info.name : "?");
+            std::printf(
+                "fps: %.1f average over %zu frames in %.2f s (paced to %d); frame work %.2f ms average, "
+                "%.2f ms at the 99th percentile, %.2f ms worst; %d x %d, renderer %s\n",
+                static_cast<double>(workMs.size()) / seconds, workMs.size(), seconds,
+                engine.app.targetFrameRate > 0 ? engine.app.targetFrameRate : 120,
+                sum / static_cast<double>(workMs.size()), p99, sorted.back(), w, h,
+                info.name ? info.name : "?");
         }
         std::fflush(stdout);
     }

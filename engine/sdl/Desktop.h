@@ -15,12 +15,12 @@ namespace engine::sdl {
 // The desktop backend: a portrait, resizable window, the input pump and frame pacing.
 // It drives an engine until the window closes or the game quits.
 class Desktop {
-public:
+  public:
     struct Options {
         std::string title = "Qandan";
-        int width = 540;   // half the reference resolution fits most desktop screens
+        int width = 540;  // half the reference resolution fits most desktop screens
         int height = 960;
-        int maxFrames = -1;  // stop after this many frames (smoke tests); -1 runs on
+        int maxFrames = -1;                // stop after this many frames (smoke tests); -1 runs on
         std::filesystem::path screenshot;  // written after the last frame when set
         // Prints the time from `started` to the first presented frame, and the resident memory.
         bool reportStartup = false;
@@ -42,7 +42,7 @@ public:
     int Run(Engine& engine);
     const std::string& Error() const { return error_; }
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string error_;

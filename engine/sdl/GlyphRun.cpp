@@ -35,8 +35,8 @@ std::vector<GlyphRun::Glyph> GlyphRun::Shape(const FontLocator::Fonts& fonts, co
     const std::u32string chars = utf8::Decode(run.text);
     hb_buffer_t* buffer = hb_buffer_create();
     // Clusters count characters, so they map straight back onto the label.
-    hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(chars.data()), static_cast<int>(chars.size()),
-                        0, static_cast<int>(chars.size()));
+    hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(chars.data()),
+                        static_cast<int>(chars.size()), 0, static_cast<int>(chars.size()));
     hb_buffer_set_direction(buffer, run.rtl() ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_script(buffer, hb_script_from_string(run.script.c_str(), -1));
     hb_buffer_guess_segment_properties(buffer);

@@ -15,9 +15,9 @@ namespace engine::sdl {
 class GlyphRun {
   public:
     struct Glyph {
-        std::uint32_t id = 0;       // glyph index in the face
-        std::size_t cluster = 0;    // character index into the label (the run's start added)
-        double advance = 0;         // pixels, unhinted
+        std::uint32_t id = 0;     // glyph index in the face
+        std::size_t cluster = 0;  // character index into the label (the run's start added)
+        double advance = 0;       // pixels, unhinted
     };
 
     // In visual order, left to right. Empty, with the reason in `error`, when the face

@@ -34,13 +34,18 @@ struct OffscreenRenderer::Impl {
 OffscreenRenderer::OffscreenRenderer() : impl_(std::make_unique<Impl>()) {}
 OffscreenRenderer::~OffscreenRenderer() = default;
 
-int OffscreenRenderer::width() const { return impl_->surface ? impl_->surface->w : 0; }
-int OffscreenRenderer::height() const { return impl_->surface ? impl_->surface->h : 0; }
+int OffscreenRenderer::width() const {
+    return impl_->surface ? impl_->surface->w : 0;
+}
+int OffscreenRenderer::height() const {
+    return impl_->surface ? impl_->surface->h : 0;
+}
 
 bool OffscreenRenderer::Open(int width, int height) {
     impl_->Close();
     if (width <= 0 || height <= 0) {
-        error_ = "the picture needs a positive size, not " + std::to_string(width) + " x " + std::to_string(height);
+        error_ = "the picture needs a positive size, not " + std::to_string(width) + " x " +
+                 std::to_string(height);
         return false;
     }
     impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);

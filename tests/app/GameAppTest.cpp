@@ -26,23 +26,38 @@ TEST(GameApp, CommandLine) {
         {{"--frames", "-3"}, false, 2, "--frames takes a whole number"},
         {{"--headless"}, false, 2, "--headless needs --frames"},
         {{"--bogus"}, false, 2, "unknown option '--bogus'"},
-        {{"--data-dir", "/tmp/x", "--content", "c", "--frames", "3", "--headless", "--seed", "9"}, true, 0, ""},
+        {{"--data-dir", "/tmp/x", "--content", "c", "--frames", "3", "--headless", "--seed", "9"},
+         true,
+         0,
+         ""},
         // Levels, scripts and pictures.
         {{"--level", "0"}, false, 2, "--level takes a whole number from 1"},
         {{"--level", "two"}, false, 2, "--level takes a whole number"},
         {{"--headless", "--moves", "1,1,2"}, false, 2, "move 1 ('1,1,2'): needs four whole numbers"},
-        {{"--headless", "--moves", "1,1,2,1;0,0,1,1"}, false, 2, "move 2 ('0,0,1,1'): (0,0) and (1,1) are not neighbours"},
-        {{"--headless", "--moves", "1,1,2,1;1,a,1,2"}, false, 2, "move 2 ('1,a,1,2'): 'a' is not a whole number"},
+        {{"--headless", "--moves", "1,1,2,1;0,0,1,1"},
+         false,
+         2,
+         "move 2 ('0,0,1,1'): (0,0) and (1,1) are not neighbours"},
+        {{"--headless", "--moves", "1,1,2,1;1,a,1,2"},
+         false,
+         2,
+         "move 2 ('1,a,1,2'): 'a' is not a whole number"},
         {{"--headless", "--frames", "5", "--moves", "1,1,2,1"}, false, 2, "leave out --frames"},
         {{"--headless"}, false, 2, "--frames N or --moves LIST"},
         {{"--screenshot", "a.png"}, false, 2, "--screenshot needs --after SECONDS"},
         {{"--after", "2"}, false, 2, "--after SECONDS needs --screenshot PNG"},
-        {{"--screenshot", "a.png", "--after", "-1"}, false, 2, "--after takes seconds of game time from 0 to 3600, not '-1'"},
+        {{"--screenshot", "a.png", "--after", "-1"},
+         false,
+         2,
+         "--after takes seconds of game time from 0 to 3600, not '-1'"},
         {{"--screenshot", "a.png", "--after", "2s"}, false, 2, "not '2s'"},
         {{"--screenshot", "a.png", "--after", "2", "--frames", "9"}, false, 2, "give one"},
         {{"--screenshot", "a.png", "--frames", "9", "--headless"}, false, 2, "a headless run draws nothing"},
         {{"--headless", "--moves", "", "--report-fps"}, false, 2, "--report-fps measures the window"},
-        {{"--screenshot", "a.png", "--after", "1", "--report-startup"}, false, 2, "--report-startup measures the window"},
+        {{"--screenshot", "a.png", "--after", "1", "--report-startup"},
+         false,
+         2,
+         "--report-startup measures the window"},
         {{"--window", "540"}, false, 2, "--window takes a size like 540x960"},
         {{"--window", "540x960x2"}, false, 2, "--window takes a size like 540x960"},
         {{"--window", "50x960"}, false, 2, "--window takes a size like 540x960"},
@@ -61,8 +76,8 @@ TEST(GameApp, CommandLine) {
         EXPECT_NE(text.find(c.printed), std::string::npos) << text;
     }
     std::ostringstream out, err;
-    auto full = app::ParseArgs({"--data-dir", "/tmp/x", "--content", "c", "--frames", "3", "--headless", "--seed", "9"},
-                               out, err);
+    auto full = app::ParseArgs(
+        {"--data-dir", "/tmp/x", "--content", "c", "--frames", "3", "--headless", "--seed", "9"}, out, err);
     ASSERT_TRUE(full.options);
     EXPECT_EQ(full.options->dataDir, "/tmp/x");
     EXPECT_EQ(full.options->contentDir, "c");
@@ -98,8 +113,8 @@ TEST(GameApp, ModesAndWhoseStoreTheyUse) {
         EXPECT_EQ(r.options->scratchData(), c.scratch);
     }
     std::ostringstream out, err;
-    auto r = app::ParseArgs({"--headless", "--moves", " 1, 1 ,2,1 ; 3,3,3,4;", "--level", "4", "--after", "0.25",
-                             "--screenshot", "s.png", "--window", "600x900"},
+    auto r = app::ParseArgs({"--headless", "--moves", " 1, 1 ,2,1 ; 3,3,3,4;", "--level", "4", "--after",
+                             "0.25", "--screenshot", "s.png", "--window", "600x900"},
                             out, err);
     ASSERT_TRUE(r.options) << err.str();
     EXPECT_EQ(r.options->level, 4);

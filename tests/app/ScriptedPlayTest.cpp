@@ -60,9 +60,9 @@ struct Outcome {
 Outcome Script(int level, std::uint32_t seed, const std::string& moves) {
     Outcome r;
     std::ostringstream out, err;
-    auto parsed = app::ParseArgs({"--headless", "--level", std::to_string(level), "--seed", std::to_string(seed),
-                                  "--moves", moves},
-                                 out, err);
+    auto parsed = app::ParseArgs(
+        {"--headless", "--level", std::to_string(level), "--seed", std::to_string(seed), "--moves", moves},
+        out, err);
     if (!parsed.options) {
         r.code = parsed.exitCode;
         r.err = err.str();
@@ -135,7 +135,8 @@ TEST(ScriptedPlay, ASwapThatDoesNotFitTheBoardIsAnErrorBeforeAnyIsPlayed) {
     }
     const Outcome r = Script(41, 5, "");
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("--level 41: the level file 'levels' has no such level (its last is 40)"), std::string::npos)
+    EXPECT_NE(r.err.find("--level 41: the level file 'levels' has no such level (its last is 40)"),
+              std::string::npos)
         << r.err;
 }
 
@@ -167,7 +168,7 @@ TEST(ScriptedPlay, ALevelPlayedToItsEndSaysSoAndPlaysNoFurtherSwap) {
         int level;
         const char* result;
     } cases[] = {
-        {1, "result: won"},                  // ten reds soon go
+        {1, "result: won"},                   // ten reds soon go
         {21, "result: lost (out of moves)"},  // butter that matches never reach
     };
     for (const Case& c : cases) {
@@ -229,7 +230,9 @@ TEST(ScriptedPlay, WaitsEndAtTheirBoundsAndSaySo) {
         std::string message;
     } cases[] = {
         // Input opens 2 s into the level.
-        {{{1, 1, 2, 1}}, {.inputWait = 0.5}, Stop::InputTimeout,
+        {{{1, 1, 2, 1}},
+         {.inputWait = 0.5},
+         Stop::InputTimeout,
          "move 1 (1,1,2,1): the board did not take input within 0.5 s"},
         // A rest that would have to last far longer than the bound.
         {{}, {.settle = 1, .rest = 1000}, Stop::SettleTimeout, "did not come to rest within 1 s"},

@@ -28,7 +28,8 @@ Picture Load(const std::filesystem::path& file) {
     p.width = rgba->w;
     p.height = rgba->h;
     for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch);
         p.pixels.insert(p.pixels.end(), row, row + rgba->w);
     }
     SDL_FreeSurface(rgba);
@@ -67,8 +68,9 @@ double DifferentShare(const Picture& a, const Picture& b) {
     return static_cast<double>(differ) / static_cast<double>(a.pixels.size());
 }
 
-// The off-screen frame of a shipped level (level 3: its first board comes from the seed): a PNG at the reference size, a picture (not a flat
-// colour) of this game's board, so another seed's board or a swap shows in it.
+// The off-screen frame of a shipped level (level 3: its first board comes from the seed): a PNG at the
+// reference size, a picture (not a flat colour) of this game's board, so another seed's board or a swap shows
+// in it.
 TEST(OffscreenShot, ALevelFrameIsWrittenAtTheReferenceSizeAndShowsItsBoard) {
     testing_support::TempDir dir;
     struct Shot {
@@ -83,8 +85,8 @@ TEST(OffscreenShot, ALevelFrameIsWrittenAtTheReferenceSizeAndShowsItsBoard) {
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.name);
         const auto file = dir.path() / (s.name + ".png");
-        std::vector<std::string> args = {"--screenshot", file.string(), "--level", "3", "--seed", s.seed, "--after",
-                                         s.after};
+        std::vector<std::string> args = {"--screenshot", file.string(), "--level", "3",
+                                         "--seed",       s.seed,        "--after", s.after};
         if (!s.moves.empty()) args.insert(args.end(), {"--moves", s.moves});
         std::string printed;
         ASSERT_EQ(Shoot(args, printed), 0) << printed;

@@ -67,7 +67,8 @@ TEST_F(ShapingTest, AWordAndItsNumberComeOutJoinedInVisualOrder) {
         // The word's glyphs, left to right, walk its characters from last to first.
         const auto glyphs = GlyphRun::Shape(text.Fonts(), word, style);
         ASSERT_EQ(glyphs.size(), c.word.size() + 1);  // the space too
-        for (std::size_t i = 1; i < glyphs.size(); ++i) EXPECT_LT(glyphs[i].cluster, glyphs[i - 1].cluster) << i;
+        for (std::size_t i = 1; i < glyphs.size(); ++i)
+            EXPECT_LT(glyphs[i].cluster, glyphs[i - 1].cluster) << i;
         EXPECT_EQ(glyphs.front().cluster, c.word.size());  // the space, leftmost
         EXPECT_EQ(glyphs.back().cluster, 0u);              // the first letter, rightmost
 
