@@ -225,6 +225,7 @@ void Engine::Unload(std::unique_ptr<Scene>& scene) {
     });
     scene->components_.clear();
     scene->updaters_.clear();
+    scene->fixedUpdaters_.clear();
     scene->returningUpdaters_.clear();
     scene.reset();
 }
@@ -453,11 +454,12 @@ void Engine::RunUpdates(bool fixed) {
     for (Scene* s : {persistent_.get(), active_.get()}) {
         if (!s || !s->isLoaded()) continue;
         // Components woken before this pass join it; those woken during it, the next.
-        s->MergeReturningUpdaters();
+        if (!fixed) s->MergeReturningUpdaters();
+        std::vector<Component*>& list = fixed ? s->fixedUpdaters_ : s->updaters_;
         // Components added on the way wait for the next frame; the list may grow meanwhile.
-        std::size_t n = s->updaters_.size();
-        for (std::size_t i = 0; i < n && i < s->updaters_.size(); ++i) {
-            Component* c = s->updaters_[i];
+        std::size_t n = list.size();
+        for (std::size_t i = 0; i < n && i < list.size(); ++i) {
+            Component* c = list[i];
             // enabledCalled_ holds exactly while the component is enabled on an active object
             // of a loaded scene, and is one flag to read.
             if (!c || !c->started_ || !c->enabledCalled_) continue;
@@ -466,7 +468,7 @@ void Engine::RunUpdates(bool fixed) {
                 Guard("FixedUpdate", c, [c] { c->FixedUpdate(); });
             else
                 Guard("Update", c, [c] { c->Update(); });
-            if ((c->noUpdate_ || c->updateResting_) && c->noFixedUpdate_) s->updatersDirty_ = true;
+            if (fixed ? c->noFixedUpdate_ : (c->noUpdate_ || c->updateResting_)) s->updatersDirty_ = true;
         }
     }
 }

@@ -13,6 +13,7 @@ Scene::~Scene() {
     loaded_ = false;
     components_.clear();
     updaters_.clear();
+    fixedUpdaters_.clear();
     returningUpdaters_.clear();
     roots_.clear();
 }
@@ -35,6 +36,7 @@ void Scene::Register(Component& c) {
     c.serial_ = ++nextSerial_;
     components_.push_back(&c);
     updaters_.push_back(&c);
+    if (!c.noFixedUpdate_) fixedUpdaters_.push_back(&c);
     c.inUpdaters_ = true;
 }
 
@@ -53,6 +55,7 @@ void Scene::Unregister(Component& c) {
     }
     auto u = std::find(updaters_.begin(), updaters_.end(), &c);
     if (u != updaters_.end()) *u = nullptr;
+    std::erase(fixedUpdaters_, &c);
     std::erase(returningUpdaters_, &c);
     c.inUpdaters_ = false;
 }
@@ -73,12 +76,13 @@ void Scene::CompactComponents() {
         std::erase_if(components_, [](Component* c) { return c == nullptr || !c->Life()->alive; });
     std::erase_if(updaters_, [](Component* c) {
         if (c == nullptr) return true;
-        if (!c->Life()->alive || ((c->noUpdate_ || c->updateResting_) && c->noFixedUpdate_)) {
+        if (!c->Life()->alive || c->noUpdate_ || c->updateResting_) {
             c->inUpdaters_ = false;
             return true;
         }
         return false;
     });
+    std::erase_if(fixedUpdaters_, [](Component* c) { return c == nullptr || !c->Life()->alive || c->noFixedUpdate_; });
     MergeReturningUpdaters();
     componentsDirty_ = false;
     updatersDirty_ = false;

@@ -72,6 +72,7 @@ private:
     // The components whose class may have an Update or FixedUpdate of its own and that have
     // not asked to rest, in creation order: the frame loop walks this shorter list.
     std::vector<Component*> updaters_;
+    std::vector<Component*> fixedUpdaters_;  // the same for FixedUpdate
     std::vector<Component*> returningUpdaters_;  // listed again at the next compaction
     std::uint64_t nextSerial_ = 0;
     bool componentsDirty_ = false;
