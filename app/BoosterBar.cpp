@@ -131,7 +131,7 @@ void PlayOn(engine::AudioSource* source, const std::shared_ptr<const engine::Aud
 }  // namespace
 
 const BoosterBar::Content& BoosterBar::ContentOf(engine::Engine& engine) {
-    Content& c = engine.Shared<Content>();
+    Content& c = engine.SharedContent<Content>();
     if (!c.loaded) Load(engine, c);
     return c;
 }

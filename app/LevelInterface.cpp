@@ -203,7 +203,7 @@ std::shared_ptr<const engine::AnimatorController> LevelInterface::Content::Contr
 }
 
 const LevelInterface::Content& LevelInterface::ContentOf(engine::Engine& engine) {
-    Content& c = engine.Shared<Content>();
+    Content& c = engine.SharedContent<Content>();
     if (!c.loaded) Load(engine, c);
     return c;
 }
