@@ -127,9 +127,19 @@ void MyGrid::SwapPieces(MyGamePiece* Piece1, MyGamePiece* Piece2) {
 }
 
 engine::Routine MyGrid::BackToFirstPlace(engine::Ref<MyGamePiece> Piece1, engine::Ref<MyGamePiece> Piece2) {
+    // Input stays open meanwhile, so another swap may have cleared or moved one of the two:
+    // they slide back only if both still stand where the refused swap left them. Swapping a
+    // piece being cleared back into the table left a cell without a piece.
+    const int ax = Piece1 ? Piece1->x : -1, ay = Piece1 ? Piece1->y : -1;
+    const int cx = Piece2 ? Piece2->x : -1, cy = Piece2 ? Piece2->y : -1;
     co_await engine::WaitForSeconds(0.2);
-    if (MyGamePiece* a = Piece1.get())
-        if (MyGamePiece* c = Piece2.get()) Exchange(a, c);
+    MyGamePiece* a = Piece1.get();
+    MyGamePiece* c = Piece2.get();
+    if (!a || !c) co_return;
+    const bool inPlace = a->x == ax && a->y == ay && c->x == cx && c->y == cy && PieceAt(ax, ay) == a &&
+                         PieceAt(cx, cy) == c && !a->gameObject().IsDestroyRequested() &&
+                         !c->gameObject().IsDestroyRequested();
+    if (inPlace) Exchange(a, c);
 }
 
 }  // namespace game

@@ -81,6 +81,26 @@ TEST(Swap, TwoNormalPiecesSwapWhenEitherMatchesAndSlideBackOtherwise) {
     }
 }
 
+TEST(Swap, ARefusedSwapDoesNotSlideBackPiecesAMatchHasTakenMeanwhile) {
+    // The refused swap of (0, 0) and (1, 0) is still waiting to slide back when the next
+    // swap matches the column through (1, 0): the piece standing there is cleared, so
+    // there is nothing to slide back, and the board must refill whole.
+    TextWorld t({.rows = {"G Y B R", "Y R G B", "B G R Y"}});
+    Drag(t.world, 0, 0, 1, 0);
+    Drag(t.world, 1, 1, 2, 1);
+    EXPECT_EQ(t.world.level().CurrentMoveNumber, 19);
+    t.world.Run(4.0);
+    ASSERT_TRUE(t.grid().GamePlayEnable);
+    EXPECT_TRUE(Fits(t.Text(), {"+ + + +", "+ + + +", "+ + + +"})) << t.Text();
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 3; ++y) {
+            game::MyGamePiece* p = t.At(x, y);
+            ASSERT_NE(p, nullptr) << x << "," << y;
+            EXPECT_EQ(p->X(), x);
+            EXPECT_EQ(p->Y(), y);
+        }
+}
+
 TEST(Swap, ATouchedSpecialPieceFiresOnTheSecondTouchOfTheSamePiece) {
     struct Case {
         const char* what;
