@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <glm/gtc/quaternion.hpp>
 #include <fstream>
 #include <map>
@@ -16,6 +19,7 @@
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/Image.h"
 #include "engine/ParticleEffect.h"
 #include "engine/Random.h"
@@ -168,12 +172,45 @@ struct SceneRenderer::Impl {
 
     std::filesystem::path PathOf(const std::string& name) const { return settings.spritesDir / (name + ".svg"); }
 
+    // The size the root element declares (width and height, else the viewBox), read from
+    // the text: rasterising every sprite at its natural size only to learn it was most of
+    // the start-up.
+    static bool DeclaredSize(const std::string& text, float& w, float& h) {
+        const auto open = text.find("<svg");
+        if (open == std::string::npos) return false;
+        const auto close = text.find('>', open);
+        const std::string tag = text.substr(open, close == std::string::npos ? std::string::npos : close - open);
+        auto attribute = [&tag](const char* name) -> std::optional<std::string> {
+            const std::string key = std::string(" ") + name + "=\"";
+            const auto at = tag.find(key);
+            if (at == std::string::npos) return std::nullopt;
+            const auto from = at + key.size(), to = tag.find('"', from);
+            if (to == std::string::npos) return std::nullopt;
+            return tag.substr(from, to - from);
+        };
+        auto number = [](const std::string& v, float& into) {
+            char* end = nullptr;
+            into = std::strtof(v.c_str(), &end);
+            const std::string unit = end ? std::string(end) : std::string();
+            return end != v.c_str() && (unit.empty() || unit == "px") && into > 0;
+        };
+        const auto width = attribute("width"), height = attribute("height");
+        if (width && height) return number(*width, w) && number(*height, h);
+        if (const auto box = attribute("viewBox")) {
+            float x = 0, y = 0;
+            return std::sscanf(box->c_str(), "%f %f %f %f", &x, &y, &w, &h) == 4 && w > 0 && h > 0;
+        }
+        return false;
+    }
+
     const SvgInfo& Info(const std::string& name) {
         auto it = info.find(name);
         if (it != info.end()) return it->second;
         SvgInfo i;
-        // The natural size, from a rasterisation at the SVG's own size.
-        if (SDL_Surface* s = IMG_Load(PathOf(name).string().c_str())) {
+        if (auto text = engine::files::ReadText(PathOf(name)); text && DeclaredSize(*text, i.width, i.height)) {
+            i.ok = true;
+        } else if (SDL_Surface* s = IMG_Load(PathOf(name).string().c_str())) {
+            // Without a declared size, the size of a rasterisation at the SVG's own size.
             i.width = static_cast<float>(s->w);
             i.height = static_cast<float>(s->h);
             i.ok = s->w > 0 && s->h > 0;
