@@ -15,6 +15,16 @@ Transform& Component::transform() const { return owner_->transform; }
 Engine& Component::engine() const { return owner_->engine(); }
 Scene& Component::scene() const { return owner_->scene(); }
 
+void Component::Update() {
+    noUpdate_ = true;
+    if (owner_) owner_->scene().engine().NoteWithoutUpdate(cloner_, false);
+}
+
+void Component::FixedUpdate() {
+    noFixedUpdate_ = true;
+    if (owner_) owner_->scene().engine().NoteWithoutUpdate(cloner_, true);
+}
+
 void Component::SetUpdateWanted(bool wanted) {
     updateResting_ = !wanted;
     if (!owner_) return;

@@ -44,8 +44,8 @@ public:
     virtual void Start() {}
     // The base versions note that the class has none of its own, so the frame loop stops
     // calling them; an override must therefore not call them.
-    virtual void Update() { noUpdate_ = true; }
-    virtual void FixedUpdate() { noFixedUpdate_ = true; }
+    virtual void Update();
+    virtual void FixedUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 

@@ -53,6 +53,16 @@ Engine::~Engine() {
     componentGraveyard_.clear();
 }
 
+void Engine::NoteWithoutUpdate(ComponentCloner cloner, bool fixed) {
+    if (cloner) classTraits_[cloner] |= fixed ? kNoFixedUpdate : kNoUpdate;
+}
+
+std::uint8_t Engine::ClassTraits(ComponentCloner cloner) const {
+    if (!cloner || classTraits_.empty()) return 0;
+    auto it = classTraits_.find(cloner);
+    return it == classTraits_.end() ? 0 : it->second;
+}
+
 void Engine::Restart(std::uint32_t seed) {
     if (inFrame_) {
         log.Error("Engine::Restart inside a frame is ignored");

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -166,8 +167,15 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    friend class Scene;
 
     void RunFrame(double realDt, bool capDelta);
+    using ComponentCloner = std::unique_ptr<Component> (*)(const Component&);
+    // What the frame loop has learnt of a component class (by its copy function): it has
+    // no Update, or no FixedUpdate, of its own. New components of the class skip the lists.
+    enum : std::uint8_t { kNoUpdate = 1, kNoFixedUpdate = 2 };
+    void NoteWithoutUpdate(ComponentCloner cloner, bool fixed);
+    std::uint8_t ClassTraits(ComponentCloner cloner) const;
     void SwitchToPendingScene();
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
@@ -219,6 +227,7 @@ private:
     std::map<std::type_index, SharedSlot> shared_;
     template <class T>
     T& SharedSlotOf(bool content);
+    std::unordered_map<ComponentCloner, std::uint8_t> classTraits_;
     bool inFrame_ = false;
     bool startsPending_ = false;
 };

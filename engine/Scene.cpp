@@ -35,9 +35,16 @@ GameObject& Scene::Create(std::string name, GameObject* parent) {
 void Scene::Register(Component& c) {
     c.serial_ = ++nextSerial_;
     components_.push_back(&c);
-    updaters_.push_back(&c);
+    const std::uint8_t traits = engine_.ClassTraits(c.cloner_);
+    if (traits & Engine::kNoUpdate) c.noUpdate_ = true;
+    if (traits & Engine::kNoFixedUpdate) c.noFixedUpdate_ = true;
+    // A class known to have no Update stays off the list; one that rests is listed again
+    // when it wakes.
+    if (!c.noUpdate_ && !c.updateResting_) {
+        updaters_.push_back(&c);
+        c.inUpdaters_ = true;
+    }
     if (!c.noFixedUpdate_) fixedUpdaters_.push_back(&c);
-    c.inUpdaters_ = true;
 }
 
 void Scene::AddUpdater(Component& c) {
