@@ -234,6 +234,7 @@ void Engine::Unload(std::unique_ptr<Scene>& scene) {
         o.MarkDead();
     });
     scene->components_.clear();
+    scene->serials_.clear();
     scene->updaters_.clear();
     scene->fixedUpdaters_.clear();
     scene->returningUpdaters_.clear();
@@ -349,9 +350,11 @@ void Engine::DestroyNow(GameObject& obj) {
             if (loaded && c.awoken_) Guard("OnDestroy", &c, [&c] { c.OnDestroy(); });
         }
     for (GameObject* o : order) {
-        for (auto& c : o->components_) c->MarkDead();
+        for (auto& c : o->components_) {
+            c->MarkDead();
+            o->scene().Forget(*c);
+        }
         o->MarkDead();
-        o->scene().componentsDirty_ = true;
     }
     // Detached now, freed once the component lists no longer point at it.
     std::unique_ptr<GameObject> owned;
@@ -394,7 +397,7 @@ void Engine::DestroyPending() {
                 if (c->awoken_) Guard("OnDestroy", c, [c] { c->OnDestroy(); });
             }
             c->MarkDead();
-            o.scene().componentsDirty_ = true;
+            o.scene().Forget(*c);
             auto it = std::find_if(o.components_.begin(), o.components_.end(),
                                    [c](const auto& p) { return p.get() == c; });
             if (it != o.components_.end()) {

@@ -12,6 +12,7 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex, Kind kind)
 Scene::~Scene() {
     loaded_ = false;
     components_.clear();
+    serials_.clear();
     updaters_.clear();
     fixedUpdaters_.clear();
     returningUpdaters_.clear();
@@ -35,6 +36,7 @@ GameObject& Scene::Create(std::string name, GameObject* parent) {
 void Scene::Register(Component& c) {
     c.serial_ = ++nextSerial_;
     components_.push_back(&c);
+    serials_.push_back(c.serial_);
     const std::uint8_t traits = engine_.ClassTraits(c.cloner_);
     if (traits & Engine::kNoUpdate) c.noUpdate_ = true;
     if (traits & Engine::kNoFixedUpdate) c.noFixedUpdate_ = true;
@@ -54,12 +56,21 @@ void Scene::AddUpdater(Component& c) {
     updatersDirty_ = true;
 }
 
-void Scene::Unregister(Component& c) {
-    auto it = std::find(components_.begin(), components_.end(), &c);
-    if (it != components_.end()) {
-        *it = nullptr;
+std::size_t Scene::IndexOf(const Component& c) const {
+    auto it = std::lower_bound(serials_.begin(), serials_.end(), c.serial_);
+    const auto i = static_cast<std::size_t>(it - serials_.begin());
+    return i < components_.size() && serials_[i] == c.serial_ && components_[i] == &c ? i : components_.size();
+}
+
+void Scene::Forget(Component& c) {
+    if (const std::size_t i = IndexOf(c); i < components_.size()) {
+        components_[i] = nullptr;
         componentsDirty_ = true;
     }
+}
+
+void Scene::Unregister(Component& c) {
+    Forget(c);
     auto u = std::find(updaters_.begin(), updaters_.end(), &c);
     if (u != updaters_.end()) *u = nullptr;
     std::erase(fixedUpdaters_, &c);
@@ -79,8 +90,19 @@ std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject& obj) {
 
 void Scene::CompactComponents() {
     // Called while destroyed components are still in memory, so their life can be read.
-    if (componentsDirty_)
-        std::erase_if(components_, [](Component* c) { return c == nullptr || !c->Life()->alive; });
+    if (componentsDirty_) {
+        // Dead components were taken off as they died, so only empty slots go: no component
+        // is touched.
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            if (components_[i]) {
+                components_[kept] = components_[i];
+                serials_[kept] = serials_[i];
+                ++kept;
+            }
+        components_.resize(kept);
+        serials_.resize(kept);
+    }
     std::erase_if(updaters_, [](Component* c) {
         if (c == nullptr) return true;
         if (!c->Life()->alive || c->noUpdate_ || c->updateResting_) {

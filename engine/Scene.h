@@ -57,6 +57,10 @@ private:
     void AddUpdater(Component& c);
     void MergeReturningUpdaters();
     void Unregister(Component& c);
+    // Takes a component that has just died off the list (the slot is emptied, the list
+    // compacted at the end of the frame).
+    void Forget(Component& c);
+    std::size_t IndexOf(const Component& c) const;
     void AdoptRoot(std::unique_ptr<GameObject> obj);
     std::unique_ptr<GameObject> ReleaseRoot(GameObject& obj);
     void CompactComponents();
@@ -69,6 +73,7 @@ private:
     bool loaded_ = false;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
+    std::vector<std::uint64_t> serials_;  // of components_, slot by slot: sorted, so a slot is found fast
     // The components whose class may have an Update or FixedUpdate of its own and that have
     // not asked to rest, in creation order: the frame loop walks this shorter list.
     std::vector<Component*> updaters_;
