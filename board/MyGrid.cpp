@@ -23,13 +23,6 @@ void MyGrid::PieceTable::Reset(int width, int height) {
     slots_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), {});
 }
 
-MyGamePiece* MyGrid::PieceTable::Get(int x, int y) const {
-    if (!InRange(x, y)) return nullptr;
-    return slots_[static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) +
-                  static_cast<std::size_t>(y)]
-        .get();
-}
-
 void MyGrid::PieceTable::Set(int x, int y, MyGamePiece* piece) {
     if (!InRange(x, y)) return;
     slots_[static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) + static_cast<std::size_t>(y)] =
@@ -46,13 +39,6 @@ glm::vec2 MyGrid::GetWorldPosition(int x, int y) const {
 
 glm::vec2 MyGrid::GetWorldPositionForParticels(int x, int y) const {
     return GetWorldPosition(x, y) + glm::vec2(0.5f, -0.5f);
-}
-
-bool MyGrid::IsPieceDeleted(int x, int y) const {
-    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-    for (const glm::vec2& d : DeletedPieces)
-        if (d.x == fx && d.y == fy) return true;
-    return false;
 }
 
 bool MyGrid::IsPresent(int x, int y) const {

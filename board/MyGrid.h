@@ -112,7 +112,12 @@ class MyGrid : public engine::Component {
         int width() const { return width_; }
         int height() const { return height_; }
         bool InRange(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
-        MyGamePiece* Get(int x, int y) const;
+        // In the header: the matching and hint searches read the table in their inner loops.
+        MyGamePiece* Get(int x, int y) const {
+            if (!InRange(x, y)) return nullptr;
+            return slots_[static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) + static_cast<std::size_t>(y)]
+                .get();
+        }
         MyGamePiece* operator()(int x, int y) const { return Get(x, y); }
         void Set(int x, int y, MyGamePiece* piece);
 
@@ -188,7 +193,12 @@ class MyGrid : public engine::Component {
     // --- Model ----------------------------------------------------------------------------
     glm::vec2 GetWorldPosition(int x, int y) const;
     glm::vec2 GetWorldPositionForParticels(int x, int y) const;
-    bool IsPieceDeleted(int x, int y) const;
+    bool IsPieceDeleted(int x, int y) const {
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        for (const glm::vec2& d : DeletedPieces)
+            if (d.x == fx && d.y == fy) return true;
+        return false;
+    }
     // Inside the board and not deleted.
     bool IsPresent(int x, int y) const;
     // Makes a piece of `type` in the cell and registers it there; the previous occupant of
