@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "app/ContentSounds.h"
 #include "board/ClearPieceOnDestroy.h"
 #include "board/LevelManager.h"
 #include "board/MyGamePiece.h"
@@ -133,21 +134,6 @@ std::optional<json> ReadJson(const std::filesystem::path& path, engine::Log& log
     return engine::files::ReadJson(path, &log);
 }
 
-// Seconds a synthesis description lasts: the end of its last voice.
-float SynthesisLength(const json& d) {
-    auto voiceEnd = [](const json& v) {
-        if (!v.is_object()) return 0.0f;
-        float start = v.contains("start") && v["start"].is_number() ? v["start"].get<float>() : 0.0f;
-        float length = v.contains("length") && v["length"].is_number() ? v["length"].get<float>() : 0.2f;
-        return start + length;
-    };
-    if (d.is_object() && d.contains("voices") && d["voices"].is_array()) {
-        float end = 0;
-        for (const json& v : d["voices"]) end = std::max(end, voiceEnd(v));
-        return end;
-    }
-    return d.is_object() && !d.empty() ? voiceEnd(d) : 0.0f;
-}
 
 std::optional<game::MySpecialPiece::SpecialPiecesTypes> SpecialTypeFromName(const std::string& name) {
     using T = game::MySpecialPiece::SpecialPiecesTypes;

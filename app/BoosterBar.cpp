@@ -22,6 +22,7 @@
 #include "engine/Scene.h"
 #include "engine/Text.h"
 #include "shell/PrefKeys.h"
+#include "app/ContentSounds.h"
 #include "shell/Settings.h"
 
 namespace app {
@@ -42,27 +43,7 @@ void Load(engine::Engine& engine, BoosterBar::Content& c) {
         log.Error(where + " is not an object");
         return;
     }
-    std::map<std::string, std::shared_ptr<const engine::AudioClip>> clips;
-    if (auto it = j->find("clips"); it != j->end() && it->is_array()) {
-        for (const json& clip : *it) {
-            if (!clip.is_object() || !clip.contains("name") || !clip["name"].is_string()) {
-                log.Error(where + ": a sound without a name");
-                continue;
-            }
-            const std::string name = clip["name"].get<std::string>();
-            const json synthesis = clip.value("synthesis", json::object());
-            float length = 0;
-            // The length is the end of the last voice unless the clip says otherwise.
-            if (synthesis.contains("voices") && synthesis["voices"].is_array())
-                for (const json& v : synthesis["voices"])
-                    if (v.is_object())
-                        length = std::max(length, v.value("start", 0.0f) + v.value("length", 0.0f));
-            if (clip.contains("length") && clip["length"].is_number()) length = clip["length"].get<float>();
-            clips[name] = engine::AudioClip::Make(name, length > 0 ? length : 0.5f, synthesis);
-        }
-    } else if (it != j->end()) {
-        log.Error(where + ": \"clips\" should be a list of sounds");
-    }
+    const Clips clips = ReadClips(*j, where, log);
     auto clip = [&](const json& owner, const std::string& member,
                     const std::string& context) -> std::shared_ptr<const engine::AudioClip> {
         auto it = owner.find(member);

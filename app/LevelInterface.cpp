@@ -19,6 +19,7 @@
 #include "engine/Image.h"
 #include "engine/Scene.h"
 #include "engine/Text.h"
+#include "app/ContentSounds.h"
 #include "shell/Settings.h"
 #include "story/NumberCounter.h"
 
@@ -46,20 +47,7 @@ void Load(engine::Engine& engine, LevelInterface::Content& c) {
         log.Error(where + ": \"" + member + "\" should be " + what);
     };
 
-    std::map<std::string, std::shared_ptr<const engine::AudioClip>> clips;
-    if (auto it = j->find("clips"); it != j->end() && it->is_array()) {
-        for (const json& clip : *it) {
-            if (!clip.is_object() || !clip.contains("name") || !clip["name"].is_string()) {
-                log.Error(where + ": a sound without a name");
-                continue;
-            }
-            const std::string name = clip["name"].get<std::string>();
-            const float length = clip.contains("length") && clip["length"].is_number() ? clip["length"].get<float>() : 0.5f;
-            clips[name] = engine::AudioClip::Make(name, length, clip.value("synthesis", json::object()));
-        }
-    } else if (it != j->end()) {
-        wrong("clips", "a list of sounds");
-    }
+    const Clips clips = ReadClips(*j, where, log);
     auto clip = [&](const char* member) -> std::shared_ptr<const engine::AudioClip> {
         auto it = j->find(member);
         if (it == j->end()) return nullptr;
