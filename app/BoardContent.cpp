@@ -386,7 +386,15 @@ void BoardContent::Load(engine::Engine& engine) {
             area.offset = {0.5f, -0.5f};
         }
 
-        // Child 0 shows the piece; the hints tint "Background For Help" beneath it.
+        // Child 0 shows the piece; the hints tint "Background For Help" beneath it. A template
+        // that never shows (the Empty placeholder, made and destroyed at every fill step) may
+        // go without both.
+        bool hasLook = true;
+        f.Read("look", hasLook);
+        if (!hasLook) {
+            pieces[templateName] = &obj;
+            return &obj;
+        }
         std::string sprite = !piece->steps.empty()           ? piece->steps.back()
                              : !piece->NormalSprites.empty() ? piece->NormalSprites.front()
                                                              : std::string();

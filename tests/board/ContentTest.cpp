@@ -190,17 +190,20 @@ TEST(PieceTemplates, EveryKindHasItsTemplateWithThePartsTheBoardUses) {
         ASSERT_TRUE(templates.count(kind));
         const game::MyGamePiece& t = *templates.at(kind);
         const engine::GameObject& obj = t.gameObject();
+        const bool special = k >= static_cast<int>(PT::Clear_Column) && k <= static_cast<int>(PT::Lighting);
+        EXPECT_EQ(dynamic_cast<const game::MySpecialPiece*>(&t) != nullptr, special);
+        if (kind == PT::Empty) {
+            // The placeholder never shows, so it goes without the two children.
+            EXPECT_FALSE(t.moveByFillBoard);
+            EXPECT_LT(t.color, 0);
+            EXPECT_EQ(obj.childCount(), 0);
+            EXPECT_EQ(t.MainSprite(), nullptr);
+            continue;
+        }
         ASSERT_GE(obj.childCount(), 2);
         EXPECT_EQ(obj.GetChild(0)->name, "Sprite");
         EXPECT_NE(obj.Find("Background For Help"), nullptr);
         EXPECT_EQ(t.MainSprite() != nullptr, true);
-        const bool special = k >= static_cast<int>(PT::Clear_Column) && k <= static_cast<int>(PT::Lighting);
-        EXPECT_EQ(dynamic_cast<const game::MySpecialPiece*>(&t) != nullptr, special);
-        if (kind == PT::Empty) {
-            EXPECT_FALSE(t.moveByFillBoard);
-            EXPECT_LT(t.color, 0);
-            continue;
-        }
         if (kind == PT::Normal) {
             EXPECT_EQ(t.NormalSprites.size(), 5u);
         }
