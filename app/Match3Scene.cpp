@@ -23,7 +23,11 @@ void Match3Scene::Register(engine::Engine& engine) {
     engine.RegisterScene(kName, &Match3Scene::Build);
 }
 
-void Match3Scene::Build(engine::Scene& scene) {
+void Match3Scene::Build(engine::Scene& scene) { Assemble(scene, true); }
+
+void Match3Scene::BuildWithoutInterface(engine::Scene& scene) { Assemble(scene, false); }
+
+void Match3Scene::Assemble(engine::Scene& scene, bool withInterface) {
     engine::Engine& e = scene.engine();
     const BoardContent& content = BoardContent::Of(e);
 
@@ -81,7 +85,7 @@ void Match3Scene::Build(engine::Scene& scene) {
     grid.eventManager = &events;
     grid.boosterManager = &boosters;
 
-    LevelInterface::Build(scene, grid, level, matchAudios);
+    if (withInterface) LevelInterface::Build(scene, grid, level, matchAudios);
 }
 
 }  // namespace app

@@ -18,6 +18,12 @@ class Match3Scene {
 
     static void Register(engine::Engine& engine);
     static void Build(engine::Scene& scene);
+    // The same without the level's interface, for bots that only play the board: the board,
+    // the level controller, the managers and the sounds, and nothing that only shows.
+    static void BuildWithoutInterface(engine::Scene& scene);
+
+  private:
+    static void Assemble(engine::Scene& scene, bool withInterface);
 };
 
 }  // namespace app

@@ -93,6 +93,18 @@ TEST(Autoplay, AGameDoesNotDependOnWhatWasPlayedBeforeOrOnTheThreads) {
     EXPECT_TRUE(SameResult(used.Play(games[4]), fresh.Play(games[4])));
 }
 
+TEST(Autoplay, TheLevelsInterfaceChangesNoGame) {
+    Player bare = SmallPlayer();
+    Player full = SmallPlayer();
+    full.withInterface = true;
+    for (const Game& g : {Game{1, 4, Policy::Hint}, Game{2, 5, Policy::Random}, Game{1, 6, Policy::Random}}) {
+        SCOPED_TRACE(g.seed);
+        const GameResult a = bare.Play(g), b = full.Play(g);
+        EXPECT_TRUE(SameResult(a, b));
+        EXPECT_GT(a.movesMade, 0);
+    }
+}
+
 TEST(Autoplay, SummaryFigures) {
     auto result = [](int level, std::uint32_t seed, Outcome o, int made, int left, double progress, int specials,
                      int cascades) {

@@ -142,8 +142,13 @@ GameResult Player::Play(const Game& game) {
             levels->name = "levels";
             levels->text = *levelsText;
         }
-        engine_->RegisterScene(app::Match3Scene::kName, [levels](engine::Scene& scene) {
-            app::Match3Scene::Build(scene);
+        engine_->RegisterScene(app::Match3Scene::kName, [levels, full = withInterface](engine::Scene& scene) {
+            // The interface only shows what the board and the level controller do; without it
+            // a game plays the same and starts sooner.
+            if (full)
+                app::Match3Scene::Build(scene);
+            else
+                app::Match3Scene::BuildWithoutInterface(scene);
             if (levels)
                 if (engine::GameObject* board = scene.Find("Board", true))
                     if (auto* grid = board->GetComponent<game::MyGrid>()) grid->textFile = levels;
@@ -256,6 +261,7 @@ std::vector<GameResult> PlayAll(const Player& player, const std::vector<Game>& g
         mine.contentDir = player.contentDir;
         mine.levelsText = player.levelsText;
         mine.limits = player.limits;
+        mine.withInterface = player.withInterface;
         for (std::size_t i = next++; i < games.size(); i = next++) results[i] = mine.Play(games[i]);
     };
     jobs = std::clamp(jobs, 1, static_cast<int>(std::max<std::size_t>(1, games.size())));
@@ -394,6 +400,7 @@ std::string Usage() {
            "                   so n machines can share the levels; only shard 0 prints the CSV header\n"
            "  --csv            print the sheet as CSV instead of a table\n"
            "  --games          also print one line per game (outcome, moves, stuck reason)\n"
+           "  --interface      build the level's interface too (slower; the games are the same)\n"
            "  --require-wins   fail (exit code 1) when a level and policy is won by no seed\n"
            "  --help           print this\n"
            "Exit code 1 when a game got stuck (or, with --require-wins, a level was never won),\n"
@@ -436,6 +443,8 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
             csv = true;
         } else if (a == "--games") {
             perGame = true;
+        } else if (a == "--interface") {
+            player.withInterface = true;
         } else if (a == "--require-wins") {
             requireWins = true;
         } else if (a == "--content" || a == "--levels" || a == "--level" || a == "--seeds" || a == "--first-seed" ||

@@ -62,6 +62,7 @@ class Player {
     std::filesystem::path contentDir;
     std::optional<std::string> levelsText;
     Limits limits;
+    bool withInterface = false;  // the whole level scene, interface included
 
     GameResult Play(const Game& game);
     Player();
