@@ -87,6 +87,13 @@ void MyGamePiece::ShowSprite(const std::string& sprite) const {
 // --- Moving and clearing ---------------------------------------------------------------------
 
 void MyGamePiece::Move(int newX, int newY, float time) {
+    if (engine().settings().instantMotion) {
+        // Nothing but the picture follows the slide, so it ends where it is going at once.
+        x = newX;
+        y = newY;
+        if (MyGrid* g = grid.get()) transform().SetPosition(glm::vec3(g->GetWorldPosition(newX, newY), 0.0f));
+        return;
+    }
     StartRoutine(MoveRoutine(newX, newY, time));
 }
 
@@ -96,11 +103,6 @@ engine::Routine MyGamePiece::MoveRoutine(int newX, int newY, float time) {
     const glm::vec3 start = transform().position();
     glm::vec3 end = start;
     if (MyGrid* g = grid.get()) end = glm::vec3(g->GetWorldPosition(newX, newY), 0.0f);
-    if (engine().settings().instantMotion) {
-        if (time > 0) co_await engine::WaitForSeconds(time);
-        transform().SetPosition(end);
-        co_return;
-    }
     float t = 0;
     while (t <= time) {
         const float k = time > 0 ? std::clamp(t / time, 0.0f, 1.0f) : 1.0f;

@@ -57,7 +57,7 @@ struct EngineSettings {
     bool logEcho = true;
     std::string version = "0.1.0";
     // For bots and benchmarks that draw nothing: motion that only shows on screen (a piece
-    // sliding to its cell) waits out its time in one wait instead of a step every frame, so
+    // sliding to its cell) ends at once instead of taking a step every frame, so
     // fast-forwarding jumps from one event of the game to the next.
     bool instantMotion = false;
 };
