@@ -132,3 +132,16 @@ void BM_MoveWithCascade(benchmark::State& state) {
 BENCHMARK(BM_MoveWithCascade)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// One frame of a level's scene with nothing happening: input open, no hint yet, the
+// interface idle. What every frame costs before any game event.
+void BM_IdleLevelFrame(benchmark::State& state) {
+    Board board;
+    board.e->RunFor(1.0, 1.0 / 60);
+    for (auto _ : state) board.e->Frame(1.0 / 120);
+}
+BENCHMARK(BM_IdleLevelFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
