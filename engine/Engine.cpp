@@ -310,6 +310,11 @@ GameObject& Engine::Instantiate(const GameObject& original, glm::vec3 position, 
 
 void Engine::WakeCopy(GameObject& copy) {
     if (!copy.scene().isLoaded()) return;  // a scene being built wakes everything when it loads
+    if (copy.children_.empty()) {  // most copies (a placeholder, an effect) are one object
+        if (copy.activeInHierarchy())
+            for (std::size_t i = 0; i < copy.components_.size(); ++i) EnableComponent(*copy.components_[i]);
+        return;
+    }
     std::vector<GameObject*> order{&copy};
     copy.ForEachDescendant([&order](GameObject& o) { order.push_back(&o); });
     for (GameObject* o : order) {
@@ -335,8 +340,10 @@ void Engine::Destroy(Component& component) {
 }
 
 void Engine::DestroyNow(GameObject& obj) {
-    std::vector<GameObject*> order{&obj};
-    obj.ForEachDescendant([&order](GameObject& o) { order.push_back(&o); });
+    std::vector<GameObject*> order;
+    order.reserve(obj.children_.empty() ? 1 : 8);
+    order.push_back(&obj);
+    if (!obj.children_.empty()) obj.ForEachDescendant([&order](GameObject& o) { order.push_back(&o); });
     bool loaded = obj.scene().isLoaded();
     for (GameObject* o : order)
         for (std::size_t i = 0; i < o->components_.size(); ++i) {
