@@ -1,5 +1,8 @@
 #include "app/Match3Scene.h"
 
+#include <optional>
+#include <string>
+
 #include "analytics/OGA_ManagerConfig.h"
 #include "analytics/OGA_SDK_Manager.h"
 #include "app/BoardContent.h"
@@ -13,6 +16,7 @@
 #include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "story/EventManager.h"
@@ -36,8 +40,22 @@ void Match3Scene::Assemble(engine::Scene& scene, bool withInterface) {
     if (!OrvoGameAnalytics::OGA_SDK_Manager::Instance(e)) {
         engine::GameObject& oga = scene.Create("OGA_SDK_Manager");
         oga.AddComponentWith<OrvoGameAnalytics::OGA_SDK_Manager>([&e](OrvoGameAnalytics::OGA_SDK_Manager& m) {
-            OrvoGameAnalytics::OGA_ManagerConfig::ApplyFile(
-                m, OrvoGameAnalytics::OGA_ManagerConfig::DefaultFile(e.contentDir()), e.log);
+            // The configuration file is read once per engine; a game that starts over
+            // applies the same text again.
+            struct ConfigText {
+                std::optional<std::string> text;
+                bool read = false;
+            };
+            ConfigText& config = e.SharedContent<ConfigText>();
+            const auto file = OrvoGameAnalytics::OGA_ManagerConfig::DefaultFile(e.contentDir());
+            if (!config.read) {
+                config.read = true;
+                config.text = engine::files::ReadText(file);
+            }
+            if (config.text)
+                OrvoGameAnalytics::OGA_ManagerConfig::ApplyText(m, *config.text, e.log, file.string());
+            else
+                OrvoGameAnalytics::OGA_ManagerConfig::ApplyFile(m, file, e.log);  // says why it cannot
         });
         e.DontDestroyOnLoad(oga);
     }
