@@ -366,11 +366,12 @@ void Engine::DestroyNow(GameObject& obj) {
     // Detached now, freed once the component lists no longer point at it.
     std::unique_ptr<GameObject> owned;
     if (GameObject* p = obj.parent_) {
+        // From the back: what dies soonest (placeholders, effects) was made last.
         auto& list = p->children_;
-        auto it = std::find_if(list.begin(), list.end(), [&obj](const auto& q) { return q.get() == &obj; });
-        if (it != list.end()) {
+        auto it = std::find_if(list.rbegin(), list.rend(), [&obj](const auto& q) { return q.get() == &obj; });
+        if (it != list.rend()) {
             owned = std::move(*it);
-            list.erase(it);
+            list.erase(std::next(it).base());
         }
     } else {
         owned = obj.scene().ReleaseRoot(obj);
