@@ -11,6 +11,14 @@
 
 namespace game {
 
+namespace {
+// The board keeps its level controller from its wake-up on; a board not awake yet is asked.
+LevelManager* LevelManagerOf(MyGrid& g) {
+    LevelManager* lm = g.levelManager();
+    return lm ? lm : g.GetComponent<LevelManager>();
+}
+}  // namespace
+
 void MyGamePiece::Awake() {
     myFamilyColors.clear();
     for (const auto& member : myFamily)
@@ -20,7 +28,7 @@ void MyGamePiece::Awake() {
 }
 
 void MyGamePiece::Start() {
-    if (MyGrid* g = grid.get()) levelManager = g->GetComponent<LevelManager>();
+    if (MyGrid* g = grid.get()) levelManager = LevelManagerOf(*g);
 }
 
 void MyGamePiece::OnDestroy() {
@@ -52,7 +60,7 @@ void MyGamePiece::SubmitProperties(int _x, int _y, MyGrid* _grid, MyGrid::PieceT
     x = _x;
     y = _y;
     type = _type;
-    levelManager = _grid ? _grid->GetComponent<LevelManager>() : nullptr;
+    levelManager = _grid ? LevelManagerOf(*_grid) : nullptr;
     if (type == MyGrid::PieceType::Normal) {
         color = RandomExcept();
         ShowColour();
@@ -60,7 +68,7 @@ void MyGamePiece::SubmitProperties(int _x, int _y, MyGrid* _grid, MyGrid::PieceT
 }
 
 void MyGamePiece::SetColor2(int color2) {
-    if (MyGrid* g = grid.get()) levelManager = g->GetComponent<LevelManager>();
+    if (MyGrid* g = grid.get()) levelManager = LevelManagerOf(*g);
     if (color2 == -1) color2 = RandomExcept();
     color = color2;
     ShowColour();
