@@ -46,7 +46,7 @@ void Component::SetEnabled(bool enabled) {
     Engine& e = engine();
     if (enabled && !enabledCalled_) {
         enabledCalled_ = true;
-        if (!started_) e.startsPending_ = true;
+        if (!started_) e.QueueStart(*this);
         e.Guard("OnEnable", this, [this] { OnEnable(); });
     } else if (!enabled && enabledCalled_) {
         enabledCalled_ = false;

@@ -84,6 +84,7 @@ void Engine::Restart(std::uint32_t seed) {
     lastLoadFrame_ = -1;
     fixedAccumulator_ = 0;
     startsPending_ = false;
+    startQueue_.clear();
     time = Time{};
     input = Input{};
     const std::string version = app.version;
@@ -124,7 +125,7 @@ void Engine::EnableComponent(Component& c) {
     }
     if (c.enabled_ && !c.enabledCalled_ && c.owner_ && c.owner_->activeInHierarchy() && !c.destroyRequested_) {
         c.enabledCalled_ = true;
-        if (!c.started_) startsPending_ = true;
+        if (!c.started_) QueueStart(c);
         Guard("OnEnable", &c, [&c] { c.OnEnable(); });
     }
 }
@@ -458,12 +459,27 @@ void Engine::ForEachComponent(F&& f) {
 
 void Engine::RunStarts() {
     // Only a component enabled since the last pass can be waiting for its Start.
-    if (!startsPending_) return;
-    startsPending_ = false;
-    for (Scene* s : {persistent_.get(), active_.get()}) {
-        if (!s || !s->isLoaded()) continue;
-        for (std::size_t i = 0; i < s->components_.size(); ++i) {
-            Component* c = s->components_[i];
+    // The surviving objects' first, then the loaded scene's, each in creation order; those
+    // enabled by a Start of this pass start in it too, as they would further down the lists.
+    for (int round = 0; round < 64 && startsPending_; ++round) {
+        startsPending_ = false;
+        std::vector<Ref<Component>> batch = std::move(startQueue_);
+        startQueue_.clear();
+        auto rank = [this](const Component* c) {
+            return std::pair{&c->owner_->scene() == persistent_.get() ? 0 : 1, c->serial_};
+        };
+        std::vector<Component*> waiting;
+        waiting.reserve(batch.size());
+        for (const auto& r : batch)
+            if (Component* c = r.get(); c && !c->started_ && c->owner_ && c->owner_->scene().isLoaded() &&
+                                        &c->owner_->scene() != templates_.get())
+                waiting.push_back(c);
+        std::sort(waiting.begin(), waiting.end(),
+                  [&rank](const Component* a, const Component* b) { return rank(a) < rank(b); });
+        waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
+        std::vector<Ref<Component>> order(waiting.begin(), waiting.end());
+        for (const auto& r : order) {
+            Component* c = r.get();
             if (!c || c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
             c->started_ = true;
             Guard("Start", c, [c] { c->Start(); });

@@ -230,6 +230,13 @@ private:
     std::unordered_map<ComponentCloner, std::uint8_t> classTraits_;
     bool inFrame_ = false;
     bool startsPending_ = false;
+    // Enabled and not started yet, in the order enabled; RunStarts starts them in the order of
+    // the scenes' lists without walking every component.
+    std::vector<Ref<Component>> startQueue_;
+    void QueueStart(Component& c) {
+        startsPending_ = true;
+        startQueue_.emplace_back(&c);
+    }
 };
 
 template <class T>
