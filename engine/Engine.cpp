@@ -236,6 +236,7 @@ void Engine::Unload(std::unique_ptr<Scene>& scene) {
     });
     scene->components_.clear();
     scene->serials_.clear();
+    scene->emptySlots_ = 0;
     scene->updaters_.clear();
     scene->fixedUpdaters_.clear();
     scene->returningUpdaters_.clear();

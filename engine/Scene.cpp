@@ -13,6 +13,7 @@ Scene::~Scene() {
     loaded_ = false;
     components_.clear();
     serials_.clear();
+    emptySlots_ = 0;
     updaters_.clear();
     fixedUpdaters_.clear();
     returningUpdaters_.clear();
@@ -66,6 +67,7 @@ void Scene::Forget(Component& c) {
     if (const std::size_t i = IndexOf(c); i < components_.size()) {
         components_[i] = nullptr;
         componentsDirty_ = true;
+        ++emptySlots_;
     }
 }
 
@@ -90,9 +92,10 @@ std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject& obj) {
 
 void Scene::CompactComponents() {
     // Called while destroyed components are still in memory, so their life can be read.
-    if (componentsDirty_) {
-        // Dead components were taken off as they died, so only empty slots go: no component
-        // is touched.
+    // Dead components were taken off as they died, so only empty slots go, and no component is
+    // touched; the list is closed up once a quarter of it is empty.
+    if (componentsDirty_ && emptySlots_ * 4 >= components_.size()) {
+        emptySlots_ = 0;
         std::size_t kept = 0;
         for (std::size_t i = 0; i < components_.size(); ++i)
             if (components_[i]) {

@@ -44,7 +44,7 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
 
-    // Components in creation order (those of destroyed objects until the end of the frame).
+    // Components in creation order; a destroyed one leaves an empty (null) slot for a while.
     const std::vector<Component*>& components() const { return components_; }
 
 private:
@@ -73,6 +73,7 @@ private:
     bool loaded_ = false;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
+    std::size_t emptySlots_ = 0;
     std::vector<std::uint64_t> serials_;  // of components_, slot by slot: sorted, so a slot is found fast
     // The components whose class may have an Update or FixedUpdate of its own and that have
     // not asked to rest, in creation order: the frame loop walks this shorter list.
