@@ -107,6 +107,7 @@ private:
     bool updateResting_ = false;  // SetUpdateWanted(false)
     bool inUpdaters_ = false;     // listed in its scene's updaters (or about to be)
     std::uint64_t serial_ = 0;    // creation order in its scene
+    std::size_t slot_ = 0;        // its place in the scene's component list
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;
 };
 

@@ -235,7 +235,6 @@ void Engine::Unload(std::unique_ptr<Scene>& scene) {
         o.MarkDead();
     });
     scene->components_.clear();
-    scene->serials_.clear();
     scene->emptySlots_ = 0;
     scene->updaters_.clear();
     scene->fixedUpdaters_.clear();

@@ -12,7 +12,6 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex, Kind kind)
 Scene::~Scene() {
     loaded_ = false;
     components_.clear();
-    serials_.clear();
     emptySlots_ = 0;
     updaters_.clear();
     fixedUpdaters_.clear();
@@ -36,8 +35,8 @@ GameObject& Scene::Create(std::string name, GameObject* parent) {
 
 void Scene::Register(Component& c) {
     c.serial_ = ++nextSerial_;
+    c.slot_ = components_.size();
     components_.push_back(&c);
-    serials_.push_back(c.serial_);
     const std::uint8_t traits = engine_.ClassTraits(c.cloner_);
     if (traits & Engine::kNoUpdate) c.noUpdate_ = true;
     if (traits & Engine::kNoFixedUpdate) c.noFixedUpdate_ = true;
@@ -58,9 +57,7 @@ void Scene::AddUpdater(Component& c) {
 }
 
 std::size_t Scene::IndexOf(const Component& c) const {
-    auto it = std::lower_bound(serials_.begin(), serials_.end(), c.serial_);
-    const auto i = static_cast<std::size_t>(it - serials_.begin());
-    return i < components_.size() && serials_[i] == c.serial_ && components_[i] == &c ? i : components_.size();
+    return c.slot_ < components_.size() && components_[c.slot_] == &c ? c.slot_ : components_.size();
 }
 
 void Scene::Forget(Component& c) {
@@ -92,19 +89,18 @@ std::unique_ptr<GameObject> Scene::ReleaseRoot(GameObject& obj) {
 
 void Scene::CompactComponents() {
     // Called while destroyed components are still in memory, so their life can be read.
-    // Dead components were taken off as they died, so only empty slots go, and no component is
-    // touched; the list is closed up once a quarter of it is empty.
+    // Dead components were taken off as they died, so only empty slots go; the list is closed
+    // up once a quarter of it is empty, telling each component kept its new place.
     if (componentsDirty_ && emptySlots_ * 4 >= components_.size()) {
         emptySlots_ = 0;
         std::size_t kept = 0;
         for (std::size_t i = 0; i < components_.size(); ++i)
             if (components_[i]) {
                 components_[kept] = components_[i];
-                serials_[kept] = serials_[i];
+                components_[kept]->slot_ = kept;
                 ++kept;
             }
         components_.resize(kept);
-        serials_.resize(kept);
     }
     std::erase_if(updaters_, [](Component* c) {
         if (c == nullptr) return true;

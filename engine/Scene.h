@@ -74,7 +74,6 @@ private:
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
     std::size_t emptySlots_ = 0;
-    std::vector<std::uint64_t> serials_;  // of components_, slot by slot: sorted, so a slot is found fast
     // The components whose class may have an Update or FixedUpdate of its own and that have
     // not asked to rest, in creation order: the frame loop walks this shorter list.
     std::vector<Component*> updaters_;
