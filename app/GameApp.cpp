@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "app/MainPageScene.h"
@@ -306,18 +307,23 @@ int LevelOf(engine::Engine& e) {
     return level ? level->levelNumber : 0;
 }
 
+// Plays the scripted swaps; a list the board cannot take ends the run with its exit code.
+std::optional<int> PlayScript(engine::Engine& e, ScriptedPlay& play, std::ostream& err) {
+    Drive(e, play);
+    using Stop = ScriptedPlay::Stop;
+    if (play.stop() != Stop::BadSwap && play.stop() != Stop::NoBoard) return std::nullopt;
+    err << "qandan: --moves: " << play.message() << "\n";
+    e.Quit();
+    return play.stop() == Stop::BadSwap ? 2 : 1;
+}
+
 }  // namespace
 
 int RunScript(Game& game, const Options& options, std::ostream& out, std::ostream& err) {
     engine::Engine& e = game.engine();
     ScriptedPlay play(options.moves.value_or(std::vector<Swap>{}), /*settle*/ true);
-    Drive(e, play);
+    if (auto code = PlayScript(e, play, err)) return *code;
     using Stop = ScriptedPlay::Stop;
-    if (play.stop() == Stop::BadSwap || play.stop() == Stop::NoBoard) {
-        err << "qandan: --moves: " << play.message() << "\n";
-        e.Quit();
-        return play.stop() == Stop::BadSwap ? 2 : 1;
-    }
     out << "level " << LevelOf(e) << ", seed " << game.seed() << ": " << play.played() << " of "
         << play.total() << " moves played\n";
     out << ScriptedPlay::Report(e);
@@ -337,13 +343,8 @@ int RunShot(Game& game, const Options& options, const FrameWriter& draw, std::os
             std::ostream& err) {
     engine::Engine& e = game.engine();
     ScriptedPlay play(options.moves.value_or(std::vector<Swap>{}), /*settle*/ false);
-    Drive(e, play);
+    if (auto code = PlayScript(e, play, err)) return *code;
     using Stop = ScriptedPlay::Stop;
-    if (play.stop() == Stop::BadSwap || play.stop() == Stop::NoBoard) {
-        err << "qandan: --moves: " << play.message() << "\n";
-        e.Quit();
-        return play.stop() == Stop::BadSwap ? 2 : 1;
-    }
     int code = 0;
     if (!play.message().empty()) {
         err << "qandan: " << play.message() << "\n";
