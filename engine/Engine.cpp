@@ -235,10 +235,6 @@ void Engine::Unload(std::unique_ptr<Scene>& scene) {
         o.MarkDead();
     });
     scene->components_.clear();
-    scene->emptySlots_ = 0;
-    scene->updaters_.clear();
-    scene->fixedUpdaters_.clear();
-    scene->returningUpdaters_.clear();
     scene.reset();
 }
 
@@ -468,19 +464,17 @@ void Engine::RunStarts() {
         auto rank = [this](const Component* c) {
             return std::pair{&c->owner_->scene() == persistent_.get() ? 0 : 1, c->serial_};
         };
+        // Nothing is freed before the end of the frame, so the pointers hold for the pass.
         std::vector<Component*> waiting;
         waiting.reserve(batch.size());
         for (const auto& r : batch)
-            if (Component* c = r.get(); c && !c->started_ && c->owner_ && c->owner_->scene().isLoaded() &&
-                                        &c->owner_->scene() != templates_.get())
+            if (Component* c = r.get(); c && !c->started_ && c->owner_ && c->owner_->scene().isLoaded())
                 waiting.push_back(c);
         std::sort(waiting.begin(), waiting.end(),
                   [&rank](const Component* a, const Component* b) { return rank(a) < rank(b); });
         waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
-        std::vector<Ref<Component>> order(waiting.begin(), waiting.end());
-        for (const auto& r : order) {
-            Component* c = r.get();
-            if (!c || c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
+        for (Component* c : waiting) {
+            if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
             c->started_ = true;
             Guard("Start", c, [c] { c->Start(); });
         }

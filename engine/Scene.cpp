@@ -12,7 +12,6 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex, Kind kind)
 Scene::~Scene() {
     loaded_ = false;
     components_.clear();
-    emptySlots_ = 0;
     updaters_.clear();
     fixedUpdaters_.clear();
     returningUpdaters_.clear();
@@ -56,13 +55,9 @@ void Scene::AddUpdater(Component& c) {
     updatersDirty_ = true;
 }
 
-std::size_t Scene::IndexOf(const Component& c) const {
-    return c.slot_ < components_.size() && components_[c.slot_] == &c ? c.slot_ : components_.size();
-}
-
 void Scene::Forget(Component& c) {
-    if (const std::size_t i = IndexOf(c); i < components_.size()) {
-        components_[i] = nullptr;
+    if (c.slot_ < components_.size() && components_[c.slot_] == &c) {
+        components_[c.slot_] = nullptr;
         componentsDirty_ = true;
         ++emptySlots_;
     }

@@ -53,14 +53,13 @@ private:
     friend class Component;
 
     void Register(Component& c);
-    // Lists a component that wants its Update again, at the end of the frame.
+    // Lists a component that wants its Update again: it joins the next update pass.
     void AddUpdater(Component& c);
     void MergeReturningUpdaters();
     void Unregister(Component& c);
-    // Takes a component that has just died off the list (the slot is emptied, the list
-    // compacted at the end of the frame).
+    // Takes a component that has just died off the list: its slot is emptied, and the list
+    // is closed up once enough slots are empty (CompactComponents).
     void Forget(Component& c);
-    std::size_t IndexOf(const Component& c) const;
     void AdoptRoot(std::unique_ptr<GameObject> obj);
     std::unique_ptr<GameObject> ReleaseRoot(GameObject& obj);
     void CompactComponents();
@@ -78,7 +77,7 @@ private:
     // not asked to rest, in creation order: the frame loop walks this shorter list.
     std::vector<Component*> updaters_;
     std::vector<Component*> fixedUpdaters_;  // the same for FixedUpdate
-    std::vector<Component*> returningUpdaters_;  // listed again at the next compaction
+    std::vector<Component*> returningUpdaters_;  // woken, listed again at the next pass
     std::uint64_t nextSerial_ = 0;
     bool componentsDirty_ = false;
     bool updatersDirty_ = false;
