@@ -73,6 +73,7 @@ struct SceneRenderer::Impl {
     struct SvgInfo {
         float width = 0, height = 0;  // in SVG units
         bool ok = false;
+        std::string text;  // the file, kept so that each size is rasterised without reading it again
     };
     std::unordered_map<std::string, SvgInfo> info;
     // Rasterised sprites by name and pixel size.
@@ -209,6 +210,7 @@ struct SceneRenderer::Impl {
         SvgInfo i;
         if (auto text = engine::files::ReadText(PathOf(name)); text && DeclaredSize(*text, i.width, i.height)) {
             i.ok = true;
+            i.text = std::move(*text);
         } else if (SDL_Surface* s = IMG_Load(PathOf(name).string().c_str())) {
             // Without a declared size, the size of a rasterisation at the SVG's own size.
             i.width = static_cast<float>(s->w);
@@ -229,7 +231,11 @@ struct SceneRenderer::Impl {
         auto it = textures.find(key);
         if (it != textures.end()) return it->second;
         SDL_Texture* tex = nullptr;
-        if (SDL_RWops* rw = SDL_RWFromFile(PathOf(name).string().c_str(), "rb")) {
+        auto known = info.find(name);
+        SDL_RWops* rw = known != info.end() && !known->second.text.empty()
+                            ? SDL_RWFromConstMem(known->second.text.data(), static_cast<int>(known->second.text.size()))
+                            : SDL_RWFromFile(PathOf(name).string().c_str(), "rb");
+        if (rw) {
             if (SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h)) {
                 tex = SDL_CreateTextureFromSurface(renderer, s);
                 if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
