@@ -16,6 +16,7 @@
 #include "engine/Text.h"
 #include "engine/sdl/SceneRenderer.h"
 #include "engine/sdl/TextRenderer.h"
+#include "tests/sdl/SoftwareSurface.h"
 #include "tests/support/TestEngine.h"
 
 using namespace engine;
@@ -24,57 +25,19 @@ using engine::sdl::TextRenderer;
 
 namespace {
 
-// Draws scenes into a software renderer on a 200 x 400 surface (no window needed). The
-// camera sees 10 world units of height, so a world unit is 40 pixels.
-class SceneRendererTest : public ::testing::Test {
+// The shared surface, with a blue 50 x 50 square "blue" beside the red one.
+class SceneRendererTest : public sdl_test::SoftwareSurface {
 protected:
     void SetUp() override {
-        std::ofstream(dir.path() / "red.svg")
-            << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><rect width='100' height='100' "
-               "fill='#ff0000'/></svg>";
-        std::ofstream(dir.path() / "blue.svg")
-            << "<svg xmlns='http://www.w3.org/2000/svg' width='50' height='50'><rect width='50' height='50' "
-               "fill='#0000ff'/></svg>";
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 200, 400, 32, SDL_PIXELFORMAT_RGBA32);
-        renderer = SDL_CreateSoftwareRenderer(surface);
-        ASSERT_NE(renderer, nullptr) << SDL_GetError();
-        SceneRenderer::Settings s;
-        s.spritesDir = dir.path();
-        s.effectsDir = dir.path();
-        scene = std::make_unique<SceneRenderer>(renderer, s, &text);
+        SoftwareSurface::SetUp();
+        Svg("blue", 50, "#0000ff");
     }
-    void TearDown() override {
-        scene.reset();
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
-    std::unique_ptr<Engine> Make(std::function<void(Scene&)> build) {
-        auto e = testing_support::MakeEngine([build](Scene& s) {
-            auto& cam = s.Create("Camera");
-            cam.tag = "MainCamera";
-            cam.AddComponent<Camera>().orthographicSize = 5;
-            build(s);
-        });
-        e->screen = {200, 400};
-        return e;
-    }
-    void Draw(Engine& e) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        scene->Draw(e);
-        SDL_RenderPresent(renderer);
-    }
+    static std::unique_ptr<Engine> Make(std::function<void(Scene&)> build) { return MakeWithCamera(std::move(build)); }
     // Pixel at (x, y) with y measured from the top of the surface.
     SDL_Color At(int x, int y) const {
         auto* p = static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * 4;
         return {p[0], p[1], p[2], p[3]};
     }
-
-    testing_support::TempDir dir;
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    TextRenderer text;
-    std::unique_ptr<SceneRenderer> scene;
 };
 
 TEST_F(SceneRendererTest, SpritesSitWhereTheCameraSeesThemAndSortByOrder) {

@@ -9,6 +9,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/sdl/SceneRenderer.h"
 #include "engine/sdl/TextRenderer.h"
+#include "tests/sdl/SoftwareSurface.h"
 #include "tests/support/TestEngine.h"
 
 using namespace engine;
@@ -16,40 +17,16 @@ using engine::sdl::SceneRenderer;
 
 namespace {
 
-// A 200 x 400 software surface; the camera sees 10 world units of height, so a world unit is
-// 40 pixels and the world origin is the pixel (100, 200) counted from the top.
-class SpriteMaskTest : public ::testing::Test {
+class SpriteMaskTest : public sdl_test::SoftwareSurface {
 protected:
-    void SetUp() override {
-        std::ofstream(dir.path() / "red.svg")
-            << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><rect width='100' height='100' "
-               "fill='#ff0000'/></svg>";
-        surface = SDL_CreateRGBSurfaceWithFormat(0, 200, 400, 32, SDL_PIXELFORMAT_RGBA32);
-        renderer = SDL_CreateSoftwareRenderer(surface);
-        ASSERT_NE(renderer, nullptr) << SDL_GetError();
-        SceneRenderer::Settings s;
-        s.spritesDir = dir.path();
-        s.effectsDir = dir.path();
-        scene = std::make_unique<SceneRenderer>(renderer, s, &text);
-    }
-    void TearDown() override {
-        scene.reset();
-        SDL_DestroyRenderer(renderer);
-        SDL_FreeSurface(surface);
-    }
-
     // A board object at the origin with a mask of `rects` on the "Pieces" layer.
-    std::unique_ptr<Engine> Make(std::vector<SpriteMask::Rect> rects, std::function<void(Scene&, GameObject&)> build) {
-        auto e = testing_support::MakeEngine([rects, build](Scene& s) {
-            auto& cam = s.Create("Camera");
-            cam.tag = "MainCamera";
-            cam.AddComponent<Camera>().orthographicSize = 5;
+    static std::unique_ptr<Engine> Make(std::vector<SpriteMask::Rect> rects,
+                                        std::function<void(Scene&, GameObject&)> build) {
+        return MakeWithCamera([rects, build](Scene& s) {
             auto& board = s.Create("Board");
             board.AddComponent<SpriteMask>().rects = rects;
             build(s, board);
         });
-        e->screen = {200, 400};
-        return e;
     }
     static SpriteRenderer& Sprite(Scene& s, GameObject* parent, glm::vec2 at, const char* layer) {
         auto& o = s.Create("Sprite", parent);
@@ -59,12 +36,6 @@ protected:
         r.sortingLayerName = layer;
         return r;
     }
-    void Draw(Engine& e) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        scene->Draw(e);
-        SDL_RenderPresent(renderer);
-    }
     int Red(int x, int y) const { return static_cast<Uint8*>(surface->pixels)[y * surface->pitch + x * 4]; }
     // Pixels of the surface with some red, inside the rows [top, bottom).
     int RedPixels(int top = 0, int bottom = 400) const {
@@ -73,12 +44,6 @@ protected:
             for (int x = 0; x < 200; ++x) n += Red(x, y) > 10;
         return n;
     }
-
-    testing_support::TempDir dir;
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    sdl::TextRenderer text;
-    std::unique_ptr<SceneRenderer> scene;
 };
 
 const SpriteMask::Rect kBoard{{-1, -1}, {1, 1}};  // pixels x 60..140, y 160..240 from the top
