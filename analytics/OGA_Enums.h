@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <utility>
 
 namespace OrvoGameAnalytics {
 
@@ -27,6 +29,16 @@ enum class OGA_SendAutomatic { None = 0, SendOnStart = 1, SendOnEnable = 2, Send
 
 // Verbosity of the SDK's log: each level prints itself and everything above it.
 enum class LogMode { Off = 0, Error = 1, Warning = 2, Debug = 3 };
+
+// The members by name, for the settings a scene gives.
+constexpr auto EnumNames(LogMode) {
+    return std::array{
+        std::pair{LogMode::Off, "Off"},
+        std::pair{LogMode::Error, "Error"},
+        std::pair{LogMode::Warning, "Warning"},
+        std::pair{LogMode::Debug, "Debug"},
+    };
+}
 
 std::string ToString(Currency v);
 std::string ToString(ResourceFlowType v);

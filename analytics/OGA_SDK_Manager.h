@@ -65,6 +65,30 @@ public:
     bool isQuitting = false;
     std::optional<std::chrono::system_clock::time_point> pauseStartTime;
 
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("apiKey", &OGA_SDK_Manager::apiKey);
+        c.Field("isHttps", &OGA_SDK_Manager::isHttps);
+        c.Field("batchSize", &OGA_SDK_Manager::batchSize);
+        c.Field("flushInterval", &OGA_SDK_Manager::flushInterval);
+        c.Field("maxRetry", &OGA_SDK_Manager::maxRetry);
+        c.Field("sendAutoVersion", &OGA_SDK_Manager::sendAutoVersion);
+        c.Field("buildVersion", &OGA_SDK_Manager::buildVersion);
+        c.Field("ResourceCurrency", &OGA_SDK_Manager::ResourceCurrency);
+        c.Field("ResourceType", &OGA_SDK_Manager::ResourceType);
+        c.Field("StoreType", &OGA_SDK_Manager::StoreType);
+        c.Field("maxStoredErrors", &OGA_SDK_Manager::maxStoredErrors);
+        c.Field("maxStackTraceLength", &OGA_SDK_Manager::maxStackTraceLength);
+        c.Field("reportIntervalSeconds", &OGA_SDK_Manager::reportIntervalSeconds);
+        c.Field("isOnErrorHandler", &OGA_SDK_Manager::isOnErrorHandler);
+        c.Field("sessionTimeoutMinutes", &OGA_SDK_Manager::sessionTimeoutMinutes);
+        c.Field("sendHealthInterval", &OGA_SDK_Manager::sendHealthInterval);
+        c.Field("logMode", &OGA_SDK_Manager::logMode);
+        c.Field("AutoSessionHandling", &OGA_SDK_Manager::AutoSessionHandling);
+        c.Call("StartSession", &OGA_SDK_Manager::StartSession);
+        c.Call("EndSession", &OGA_SDK_Manager::EndSession);
+    }
+
     OGA_SDK_Manager() = default;
     OGA_SDK_Manager(const OGA_SDK_Manager&) = delete;
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "app/MainPageScene.h"
@@ -16,6 +17,9 @@
 #include "board/MyGrid.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
+#include "engine/Reflection.h"
+#include "engine/Scene.h"
+#include "engine/SceneFile.h"
 #include "engine/GameObject.h"
 #include "shell/PrefKeys.h"
 
@@ -51,6 +55,10 @@ std::string Usage() {
            "  --frames N         stop after N frames\n"
            "  --window WxH       window size in pixels (default 540x960)\n"
            "  --report-startup   print the time to the first frame and the resident memory\n"
+           "  --check-content    read every content file, print every authoring error and exit\n"
+           "                     (1 when there is any)\n"
+           "  --content-schema FILE  write the JSON Schema of scene and template files, for an\n"
+           "                     editor's completion and checking, and exit\n"
            "  --report-fps       print the window's frames per second when it closes\n"
            "  --version          print the version and exit\n"
            "  --help             print this and exit\n"
@@ -150,6 +158,11 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
                             "'");
             o.windowWidth = w;
             o.windowHeight = h;
+        } else if (a == "--check-content") {
+            o.checkContent = true;
+        } else if (a == "--content-schema") {
+            if (!value(text)) return {std::nullopt, 2};
+            o.contentSchema = text;
         } else if (a == "--report-startup") {
             o.reportStartup = true;
         } else if (a == "--report-fps") {
@@ -212,6 +225,109 @@ std::string RegisterScenes(engine::Engine& engine) {
     return Match3Scene::kName;
 }
 
+bool ContentReady(engine::Engine& engine, std::string& why) {
+    std::error_code ec;
+    const std::filesystem::path& dir = engine.contentDir();
+    if (!std::filesystem::is_directory(dir, ec)) {
+        why = "the content folder " + dir.string() + " does not exist";
+        return false;
+    }
+    const engine::SceneContent& content = engine::SceneContent::Of(engine);
+    for (const std::string& name : engine.SceneNames()) {
+        const std::filesystem::path file = content.ScenePath(name);
+        auto text = engine::files::ReadText(file);
+        if (!text) {
+            why = file.string() + (engine::files::Exists(file) ? ": cannot be read" : ": no such scene file");
+            return false;
+        }
+        try {
+            const nlohmann::json parsed = nlohmann::json::parse(*text);
+            (void)parsed;
+        } catch (const nlohmann::json::parse_error& e) {
+            why = file.string() + ": is not well-formed JSON (" + e.what() + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// An engine on a content folder, with the game's scenes registered, that runs nothing.
+std::unique_ptr<engine::Engine> ContentEngine(const std::filesystem::path& contentDir) {
+    engine::Engine::Settings s;
+    s.contentDir = contentDir;
+    s.logEcho = false;
+    auto e = std::make_unique<engine::Engine>(s);
+    RegisterScenes(*e);
+    return e;
+}
+
+}  // namespace
+
+int CheckContent(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(contentDir, ec)) {
+        err << "qandan: the content folder " << contentDir.string() << " does not exist\n";
+        return 2;
+    }
+    auto e = ContentEngine(contentDir);
+    engine::SceneContent& content = engine::SceneContent::Of(*e);
+    std::size_t files = 0;
+    std::vector<std::string> problems;
+    std::set<std::string> levelFiles;
+    // Every scene is built (never run), so every reference in it is resolved and checked, and
+    // the level file of each board is read line by line.
+    for (const std::string& name : content.SceneNames()) {
+        engine::Scene scratch(*e, name, -1, engine::Scene::Kind::Regular);
+        content.BuildScene(scratch, name);
+        ++files;
+        for (game::MyGrid* grid : scratch.FindObjectsOfType<game::MyGrid>(true)) {
+            if (!grid->textFile || !levelFiles.insert(grid->textFile->name).second) continue;
+            ++files;
+            for (const std::string& line : game::LevelFile::ReadAllLines(grid->textFile->text)) {
+                const auto fields = game::LevelFile::SplitFields(line);
+                const auto number = fields.empty() ? std::nullopt : game::LevelFile::ParseInt(fields[0]);
+                if (!number) continue;  // a heading
+                game::LevelProperties level;
+                std::vector<std::string> found;
+                game::LevelFile::Read(line, *number, level, &found);
+                for (const std::string& p : found)
+                    problems.push_back((contentDir / grid->textFile->name).string() + ": level " +
+                                       std::to_string(*number) + ": " + p);
+            }
+        }
+    }
+    for (const std::string& name : content.TemplateNames()) {
+        content.Template(name);
+        ++files;
+    }
+    for (const std::string& name : content.AnimationNames()) {
+        content.Animation(name);
+        ++files;
+    }
+    content.SoundNames();
+    for (const engine::ContentError& error : content.errors()) out << error.Text() << "\n";
+    for (const std::string& p : problems) out << p << "\n";
+    const std::size_t count = content.errors().size() + problems.size();
+    err << "qandan: " << count << (count == 1 ? " error" : " errors") << " in " << files << " content files of "
+        << contentDir.string() << "\n";
+    return count ? 1 : 0;
+}
+
+int WriteContentSchema(const std::filesystem::path& contentDir, const std::filesystem::path& file,
+                       std::ostream& out, std::ostream& err) {
+    auto e = ContentEngine(contentDir);
+    const nlohmann::json schema =
+        engine::ContentSchema(engine::ComponentRegistry::Global(), &engine::SceneContent::Of(*e));
+    if (!engine::files::WriteTextAtomic(file, schema.dump(2) + "\n", &e->log)) {
+        err << "qandan: cannot write " << file.string() << "\n";
+        return 1;
+    }
+    out << "wrote " << file.string() << "\n";
+    return 0;
+}
+
 // --- One run ---------------------------------------------------------------------------------
 
 Game::~Game() {
@@ -271,6 +387,12 @@ std::unique_ptr<Game> Game::Start(const Options& options, const std::filesystem:
     if (options.level > 0) e.prefs.SetInt(game::PrefKeys::FinalLevel, options.level);
 
     const std::string first = RegisterScenes(e);
+    // Without its content the game cannot show anything sensible: stop at once and say why.
+    if (std::string why; !ContentReady(e, why)) {
+        err << "qandan: " << why << "\n";
+        exitCode = 2;
+        return nullptr;
+    }
     if (!first.empty()) e.LoadSceneNow(first);
 
     if (options.level > 0) {

@@ -31,6 +31,8 @@ struct Options {
     std::optional<std::vector<Swap>> moves;  // scripted swaps, when given (maybe none)
     double after = -1;                       // off-screen shot this many seconds after the moves
     int windowWidth = 540, windowHeight = 960;
+    bool checkContent = false;                // read every content file, print every error, exit
+    std::filesystem::path contentSchema;      // write the JSON Schema of scene and template files
 
     enum class Mode {
         Window,  // the game in a window, for a player
@@ -64,6 +66,20 @@ std::filesystem::path DefaultContentDir(const std::filesystem::path& programPath
 // Registers every scene of the game on the engine and returns the name of the first one
 // (empty while the game has none).
 std::string RegisterScenes(engine::Engine& engine);
+
+// Before anything is built: the content folder exists and has a well-formed file for every
+// scene registered on `engine`. False with one line naming the path in `why` otherwise.
+bool ContentReady(engine::Engine& engine, std::string& why);
+
+// --check-content: reads every scene, template, sound file, animation and the level file of
+// the content folder, prints every error to `out` and returns 1 when there was any, else 0
+// (2 when the folder itself is missing).
+int CheckContent(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err);
+
+// --content-schema FILE: writes the JSON Schema of scene and template files (with the names of
+// the folder's sprites, sounds, animations and templates for completion).
+int WriteContentSchema(const std::filesystem::path& contentDir, const std::filesystem::path& file,
+                       std::ostream& out, std::ostream& err);
 
 // One run of the game: its engine with the scenes loaded, and the scratch data directory
 // it owns, if any, removed with it.

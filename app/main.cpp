@@ -1,5 +1,6 @@
 #include <chrono>
 #include <iostream>
+#include <sstream>
 
 #include "app/GameApp.h"
 #include "app/ScriptedPlay.h"
@@ -15,14 +16,25 @@ int main(int argc, char** argv) {
     if (!parsed.options) return parsed.exitCode;
     const app::Options options = *parsed.options;
     using Mode = app::Options::Mode;
+    const std::filesystem::path contentDir =
+        options.contentDir.empty() ? app::DefaultContentDir(argv[0]) : options.contentDir;
+    if (options.checkContent) return app::CheckContent(contentDir, std::cout, std::cerr);
+    if (!options.contentSchema.empty())
+        return app::WriteContentSchema(contentDir, options.contentSchema, std::cout, std::cerr);
 
     // Off-screen pictures are drawn at the reference resolution the layout is made for.
     const bool shot = options.mode() == Mode::Shot;
     const int width = shot ? 1080 : options.windowWidth;
     const int height = shot ? 1920 : options.windowHeight;
     int exitCode = 0;
-    std::unique_ptr<app::Game> game = app::Game::Start(options, argv[0], width, height, std::cerr, exitCode);
-    if (!game) return exitCode;
+    std::ostringstream startProblems;
+    std::unique_ptr<app::Game> game = app::Game::Start(options, argv[0], width, height, startProblems, exitCode);
+    std::cerr << startProblems.str();
+    if (!game) {
+        // A player who started the game from a desktop sees no terminal: say it in a box too.
+        if (exitCode == 2 && options.mode() == Mode::Window) engine::sdl::Desktop::ShowError("Qandan", startProblems.str());
+        return exitCode;
+    }
     engine::Engine& e = game->engine();
 
     switch (options.mode()) {

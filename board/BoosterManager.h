@@ -18,6 +18,12 @@ class BoosterManager : public engine::Component {
     std::vector<engine::Ref<engine::GameObject>> boosters;
     std::vector<int> boostersOpeningLevel;  // first level at which button i is offered
 
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("boosters", &BoosterManager::boosters);
+        c.Field("boostersOpeningLevel", &BoosterManager::boostersOpeningLevel);
+    }
+
     // Shows the buttons unlocked at `levelNumber` with their stock ("+" when there is none)
     // and hides the others.
     void OpenBooster(int levelNumber);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AssetKind.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -30,6 +31,22 @@ class BoosterProperties : public engine::Component {
     engine::Ref<engine::GameObject> OutOfCoin;
     std::shared_ptr<const engine::AudioClip> panelOut;
     engine::Ref<engine::Text> coinsNumber;
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("boosterIcon", &BoosterProperties::boosterIcon);
+        c.Field("boosterText", &BoosterProperties::boosterText);
+        c.Field("boosterIcons", &BoosterProperties::boosterIcons, engine::AssetKind::Sprite);
+        c.Field("boosterTexts", &BoosterProperties::boosterTexts, engine::AssetKind::Sprite);
+        c.Field("boosterPrice", &BoosterProperties::boosterPrice);
+        c.Field("boosterPrices", &BoosterProperties::boosterPrices);
+        c.Field("boosterCounts", &BoosterProperties::boosterCounts);
+        c.Field("OutOfCoin", &BoosterProperties::OutOfCoin);
+        c.Field("panelOut", &BoosterProperties::panelOut);
+        c.Field("coinsNumber", &BoosterProperties::coinsNumber);
+        c.Call("BuyBooster", &BoosterProperties::BuyBooster);
+        c.Call("CloseWindow", &BoosterProperties::CloseWindow);
+    }
 
     // Buys at the price the panel shows; without enough coins the OutOfCoin message shows for 4 s.
     void BuyBooster();

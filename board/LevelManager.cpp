@@ -271,6 +271,9 @@ void LevelManager::SaveProgress() {
 }
 
 void LevelManager::SendLoseLevelEvent() {
+    // Once leaving has begun the loss is reported already: the give-up button pressed twice,
+    // or after the exit window's leave, reports it once.
+    if (Settings* s = settings.get(); s && s->loadingMainPage) return;
     Paired::Progression(engine(), ProgressionStatus::Fail, "Level" + std::to_string(levelNumber), 0);
 }
 

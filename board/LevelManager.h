@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AssetKind.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -72,6 +73,42 @@ class LevelManager : public engine::Component {
     engine::Ref<engine::GameObject> OutOfMove, BlackPage, OutOfCoin, quickButtonsClose, MatchAudios;
     engine::Ref<Settings> settings;
     std::shared_ptr<const engine::AudioClip> loseSound;
+
+    // With levelNumber, the level played when the preference store is not used.
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("usePreferenceStore", &LevelManager::usePreferenceStore);
+        c.Field("playNextLevel", &LevelManager::playNextLevel);
+        c.Field("levelNumber", &LevelManager::levelNumber);
+        c.Field("requiredCoinsList", &LevelManager::requiredCoinsList);
+        c.Field("GoalsTypes", &LevelManager::GoalsTypes, engine::AssetKind::Sprite);
+        c.Field("LevelNumberShower", &LevelManager::LevelNumberShower);
+        c.Field("MoveCounter", &LevelManager::MoveCounter);
+        c.Field("Goal1Counter", &LevelManager::Goal1Counter);
+        c.Field("Goal2Counter", &LevelManager::Goal2Counter);
+        c.Field("CoinsTotal", &LevelManager::CoinsTotal);
+        c.Field("StarTotal", &LevelManager::StarTotal);
+        c.Field("RequiredCoinsForThisPurchase", &LevelManager::RequiredCoinsForThisPurchase);
+        c.Field("Goal1Sprite", &LevelManager::Goal1Sprite);
+        c.Field("Goal2Sprite", &LevelManager::Goal2Sprite);
+        c.Field("Goal1InOutOfMove", &LevelManager::Goal1InOutOfMove);
+        c.Field("Goal2InOutOfMove", &LevelManager::Goal2InOutOfMove);
+        c.Field("Coin", &LevelManager::Coin);
+        c.Field("Counter1", &LevelManager::Counter1);
+        c.Field("Counter2", &LevelManager::Counter2);
+        c.Field("Counter3", &LevelManager::Counter3);
+        c.Field("OutOfMove", &LevelManager::OutOfMove);
+        c.Field("BlackPage", &LevelManager::BlackPage);
+        c.Field("OutOfCoin", &LevelManager::OutOfCoin);
+        c.Field("quickButtonsClose", &LevelManager::quickButtonsClose);
+        c.Field("MatchAudios", &LevelManager::MatchAudios);
+        c.Field("settings", &LevelManager::settings);
+        c.Field("loseSound", &LevelManager::loseSound);
+        c.Call("SaveProgress", &LevelManager::SaveProgress);
+        c.Call("ConvertCoinToMove", &LevelManager::ConvertCoinToMove);
+        c.Call("SendLoseLevelEvent", &LevelManager::SendLoseLevelEvent);
+        c.Call("LoadLevelComplete", &LevelManager::LoadLevelComplete);
+    }
 
     // --- From the level file ----------------------------------------------------------------
     int levelNumber = 0;

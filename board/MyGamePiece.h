@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/MyGrid.h"
+#include "engine/AssetKind.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -41,6 +42,28 @@ class MyGamePiece : public engine::Component {
     bool moveByFillBoard = false;
     std::vector<engine::Ref<MyGamePiece>> myFamily;  // templates whose colours also count as this piece's
     std::vector<int> myFamilyColors;
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("color", &MyGamePiece::color);
+        c.Field("NormalSprites", &MyGamePiece::NormalSprites, engine::AssetKind::Sprite);
+        c.Field("ClearAnimation", &MyGamePiece::ClearAnimation);
+        c.Field("HelpAnimation", &MyGamePiece::HelpAnimation);
+        c.Field("HelpAnimationRight", &MyGamePiece::HelpAnimationRight);
+        c.Field("HelpAnimationLeft", &MyGamePiece::HelpAnimationLeft);
+        c.Field("HelpAnimationTop", &MyGamePiece::HelpAnimationTop);
+        c.Field("HelpAnimationBottom", &MyGamePiece::HelpAnimationBottom);
+        c.Field("StopAfterEnd", &MyGamePiece::StopAfterEnd);
+        c.Field("steps", &MyGamePiece::steps, engine::AssetKind::Sprite);
+        c.Field("stepAudio", &MyGamePiece::stepAudio);
+        c.Field("currentStep", &MyGamePiece::currentStep);
+        c.Field("clearByMatch", &MyGamePiece::clearByMatch);
+        c.Field("clearByResetBoard", &MyGamePiece::clearByResetBoard);
+        c.Field("moveByFillBoard", &MyGamePiece::moveByFillBoard);
+        c.Field("myFamily", &MyGamePiece::myFamily);
+        c.Field("myFamilyColors", &MyGamePiece::myFamilyColors);
+        c.Call("StopPlayingAfterStateEnding", &MyGamePiece::StopPlayingAfterStateEnding);
+    }
 
     // --- State -------------------------------------------------------------------------------
     int x = 0;

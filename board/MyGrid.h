@@ -3,10 +3,12 @@
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/AssetKind.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -86,6 +88,12 @@ class MyGrid : public engine::Component {
     struct PieceTemplate {
         PieceType Type = PieceType::Empty;
         engine::Ref<engine::GameObject> Template;
+
+        template <class B>
+        static void Describe(B& r) {
+            r.Field("Type", &PieceTemplate::Type);
+            r.Field("Template", &PieceTemplate::Template);
+        }
     };
 
     // An obstacle placed by the level file.
@@ -148,6 +156,44 @@ class MyGrid : public engine::Component {
     engine::Ref<engine::Animator> canvas;         // UI animation; "BuyBooster" opens the buy panel
     bool enableHelp = true;
     bool enableIngameBoosters = true;
+
+    // The authored fields (with paperplanePragmatic, a template the board keeps among its
+    // state) and the operations controls call.
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("textFile", &MyGrid::textFile);
+        c.Field("FillTime", &MyGrid::FillTime);
+        c.Field("BackgroundPiece", &MyGrid::BackgroundPiece);
+        c.Field("PieceTemplates", &MyGrid::PieceTemplates);
+        c.Field("borderLeft", &MyGrid::borderLeft);
+        c.Field("borderRight", &MyGrid::borderRight);
+        c.Field("borderTop", &MyGrid::borderTop);
+        c.Field("borderBottom", &MyGrid::borderBottom);
+        c.Field("borderTopLeft", &MyGrid::borderTopLeft);
+        c.Field("borderTopRight", &MyGrid::borderTopRight);
+        c.Field("borderBottomLeft", &MyGrid::borderBottomLeft);
+        c.Field("borderBottomRight", &MyGrid::borderBottomRight);
+        c.Field("borderTopLeftOut", &MyGrid::borderTopLeftOut);
+        c.Field("borderTopRightOut", &MyGrid::borderTopRightOut);
+        c.Field("borderBottomLeftOut", &MyGrid::borderBottomLeftOut);
+        c.Field("borderBottomRightOut", &MyGrid::borderBottomRightOut);
+        c.Field("MatchAudios", &MyGrid::MatchAudios);
+        c.Field("SpecialPieceCreateAudio", &MyGrid::SpecialPieceCreateAudio);
+        c.Field("ClearAllPieceAudio", &MyGrid::ClearAllPieceAudio);
+        c.Field("impossibleMove", &MyGrid::impossibleMove);
+        c.Field("eventManager", &MyGrid::eventManager);
+        c.Field("boosterManager", &MyGrid::boosterManager);
+        c.Field("BlackPageForBoosters", &MyGrid::BlackPageForBoosters);
+        c.Field("BoostersProperties", &MyGrid::BoostersProperties, engine::AssetKind::Sprite);
+        c.Field("buybooster", &MyGrid::buybooster);
+        c.Field("canvas", &MyGrid::canvas);
+        c.Field("enableHelp", &MyGrid::enableHelp);
+        c.Field("enableIngameBoosters", &MyGrid::enableIngameBoosters);
+        c.Field("paperplanePragmatic", &MyGrid::paperplanePragmatic);
+        c.Call("UseInGameBooster", &MyGrid::UseInGameBooster);
+        c.Call("FillNow", &MyGrid::FillNow);
+        c.Call("EnableHelp", &MyGrid::EnableHelp);
+    }
 
     // --- From the level file ------------------------------------------------------------
     int xDim = 0;
@@ -368,5 +414,8 @@ class MyGrid : public engine::Component {
     std::vector<MyGamePiece*> helpLine_, helpCross_;            // scratch of GetMatchForHelp
     engine::Routine KeepDeadLockRemovalsOutOfGoals(std::vector<engine::Ref<MyGamePiece>> removed);
 };
+
+// Each piece kind by its member name ("Count" included).
+std::span<const std::pair<MyGrid::PieceType, const char*>> EnumNames(MyGrid::PieceType);
 
 }  // namespace game

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <memory>
+#include <utility>
 
 #include "board/MyGamePiece.h"
 #include "engine/Ref.h"
@@ -27,11 +29,29 @@ class MySpecialPiece : public MyGamePiece {
         Bomb = 3,
         Lighting = 4
     };
+    friend constexpr auto EnumNames(SpecialPiecesTypes) {
+        return std::array{
+            std::pair{SpecialPiecesTypes::RowCleaner, "RowCleaner"},
+            std::pair{SpecialPiecesTypes::ColumnCleaner, "ColumnCleaner"},
+            std::pair{SpecialPiecesTypes::PaperPlane, "PaperPlane"},
+            std::pair{SpecialPiecesTypes::Bomb, "Bomb"},
+            std::pair{SpecialPiecesTypes::Lighting, "Lighting"},
+        };
+    }
 
     SpecialPiecesTypes SpecialType = SpecialPiecesTypes::RowCleaner;
     std::shared_ptr<const engine::AudioClip> DestroyAudio;
     engine::Ref<engine::GameObject> Explosion;  // may be absent
     bool selected = false;                      // the chain has set this piece off
+
+    template <class C>
+    static void Describe(C& c) {
+        MyGamePiece::Describe(c);
+        c.Field("SpecialType", &MySpecialPiece::SpecialType);
+        c.Field("DestroyAudio", &MySpecialPiece::DestroyAudio);
+        c.Field("Explosion", &MySpecialPiece::Explosion);
+        c.Call("playDestroyAudio", &MySpecialPiece::playDestroyAudio);
+    }
 
     // Sets the piece off in its cell: its explosion and sound, then its effect; every kind but
     // the paper plane leaves the board at once.

@@ -37,6 +37,14 @@ class PaperPlane : public engine::Component {
     engine::Ref<MyGamePiece> piece;      // what stood in the target cell at launch
     float controlPointOffsetRange = 0;   // R of the jitter of P1 and P2
 
+    // The template's values; the rest is the flight's state.
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("controlPoints", &PaperPlane::controlPoints);
+        c.Field("speedModifier", &PaperPlane::speedModifier);
+        c.Field("controlPointOffsetRange", &PaperPlane::controlPointOffsetRange);
+    }
+
     // Seconds from enabling to the start of the route.
     static constexpr double kTakeOffSeconds = 0.7;
     static constexpr const char* kTakeOffState = "PaperPlaneTakeOff";

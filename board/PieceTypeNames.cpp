@@ -1,6 +1,8 @@
 #include "board/PieceTypeNames.h"
 
 #include <array>
+#include <span>
+#include <utility>
 
 namespace game {
 
@@ -13,7 +15,15 @@ constexpr std::array<std::string_view, 32> kNames = {
     "Gaz",      "Gaz2",      "Gaz3",         "Tea",       "Tea2",    "Tea3",       "Karehi",   "Count",
 };
 
+constexpr auto kPairs = [] {
+    std::array<std::pair<MyGrid::PieceType, const char*>, kNames.size()> pairs{};
+    for (std::size_t i = 0; i < kNames.size(); ++i) pairs[i] = {static_cast<MyGrid::PieceType>(i), kNames[i].data()};
+    return pairs;
+}();
+
 }  // namespace
+
+std::span<const std::pair<MyGrid::PieceType, const char*>> EnumNames(MyGrid::PieceType) { return kPairs; }
 
 std::string_view PieceTypeNames::Name(MyGrid::PieceType type) {
     auto i = static_cast<std::size_t>(type);

@@ -1,7 +1,13 @@
 #include "engine/Animator.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Reflection.h"
+#include "engine/Scene.h"
+#include "engine/StateBehaviour.h"
 
 namespace engine {
 
@@ -25,7 +31,8 @@ bool Animator::CanRest() const {
     if (!controller_ || current_ < 0) return true;
     if (!controller_->transitions.empty()) return false;
     const AnimationState& s = controller_->states[static_cast<std::size_t>(current_)];
-    return s.loop || s.next.empty();
+    // A state with events has to be stepped to call them on time.
+    return (s.loop || s.next.empty()) && s.events.empty();
 }
 
 void Animator::Wake() {
@@ -51,13 +58,64 @@ void Animator::ResetToDefault() {
 
 void Animator::Enter(int state) {
     Wake();
+    const int left = current_;
+    if (left >= 0) TellBehaviours(left, false);
     current_ = state;
     time_ = 0;
+    TellBehaviours(state, true);
+}
+
+void Animator::TellBehaviours(int state, bool entering) {
+    // Only an animator of a running scene acts: none while a scene is built or a controller set.
+    if (!controller_ || state < 0 || static_cast<std::size_t>(state) >= controller_->states.size()) return;
+    const auto& behaviours = controller_->states[static_cast<std::size_t>(state)].behaviours;
+    if (behaviours.empty() || !HasOwner() || !gameObject().scene().isLoaded()) return;
+    const std::shared_ptr<const AnimatorController> keep = controller_;  // a behaviour may swap it
+    for (const auto& b : behaviours)
+        engine().Guard(entering ? "StateBehaviour.OnStateEnter" : "StateBehaviour.OnStateExit", this,
+                       [&] { entering ? b->OnStateEnter(*this) : b->OnStateExit(*this); });
+}
+
+void Animator::FireEvents(double from, double to) {
+    if (!controller_ || current_ < 0 || to <= from) return;
+    const std::shared_ptr<const AnimatorController> keep = controller_;
+    const AnimationState& s = keep->states[static_cast<std::size_t>(current_)];
+    if (s.events.empty() || !HasOwner()) return;
+    const int state = current_;
+    auto fire = [&](double a, double b) {
+        for (const AnimationEvent& e : s.events) {
+            if (e.time < a || e.time >= b || !e.resolved) continue;
+            const ClassInfo* cls = ComponentRegistry::Global().Find(e.resolved->className);
+            for (const auto& c : gameObject().components())
+                if (cls && !c->IsDestroyRequested() && cls->isInstance(*c)) {
+                    engine().Guard("AnimationEvent", this, [&] { e.resolved->invoke(*c, e.argument); });
+                    break;
+                }
+            // An event that played another state ends this state's calls.
+            if (current_ != state || controller_ != keep) return false;
+        }
+        return true;
+    };
+    if (s.loop && s.length > 0) {
+        // Each pass of the loop calls its events again.
+        double cycleStart = std::floor(from / s.length) * s.length;
+        while (cycleStart < to) {
+            const double a = std::max(from, cycleStart) - cycleStart;
+            const double b = std::min(to, cycleStart + s.length) - cycleStart;
+            if (!fire(a, b)) return;
+            cycleStart += s.length;
+        }
+    } else {
+        fire(from, to);
+    }
 }
 
 void Animator::Awake() {
-    // A state chosen while the scene was being built stands.
-    if (current_ < 0) ResetToDefault();
+    // A state chosen while the scene was being built stands; its behaviours hear of it now.
+    if (current_ < 0)
+        ResetToDefault();
+    else
+        TellBehaviours(current_, true);
 }
 
 void Animator::OnEnable() { SetUpdateWanted(true); }
@@ -196,16 +254,23 @@ void Animator::Advance(float dt) {
     if (!controller_ || current_ < 0) return;
     if (values_.size() != controller_->parameters.size()) ResetToDefault();
     TryTransition();
+    const double before = time_;
     time_ += static_cast<double>(dt) * speed;
+    double from = before;
     for (int hops = 0; hops < kMaxFlowsPerStep; ++hops) {
         const AnimationState& s = controller_->states[static_cast<std::size_t>(current_)];
         if (s.loop || s.next.empty() || time_ < s.length) break;
         int next = controller_->StateIndex(s.next);
         if (next < 0) break;
         double left = time_ - s.length;
+        const int was = current_;
+        FireEvents(from, static_cast<double>(s.length) + 1e-9);
+        if (current_ != was) return;  // an event played another state
         Enter(next);
         time_ = left;
+        from = 0;
     }
+    FireEvents(from, time_);
 }
 
 }  // namespace engine

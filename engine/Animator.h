@@ -79,6 +79,9 @@ private:
     double Elapsed() const { return resting_ ? time_ + (Clock() - restSince_) * restSpeed_ : time_; }
 
     void Enter(int state);
+    // The events of the current state from `from` to `to` seconds of it (from included).
+    void FireEvents(double from, double to);
+    void TellBehaviours(int state, bool entering);
     void ResetToDefault();
     bool TryTransition();
     int Param(std::string_view name, const char* what) const;

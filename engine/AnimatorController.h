@@ -1,13 +1,19 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/PersistentCall.h"
+
 namespace engine {
+
+class StateBehaviour;
+struct MethodInfo;
 
 template <class T>
 struct Keyframe {
@@ -29,6 +35,15 @@ struct AnimationPose {
 // tracks are linear between keys and hold their first and last values outside them; a
 // sprite swap takes effect at its key and holds until the next (before the first key the
 // authored sprite shows).
+// A call at a moment of a state: the first component of the operation's class on the
+// animated object is called (read from content by the scene loader).
+struct AnimationEvent {
+    float time = 0;  // seconds from the state's start
+    std::string method;  // "Class.Operation"
+    CallArgument argument;
+    const MethodInfo* resolved = nullptr;
+};
+
 struct AnimationState {
     std::string name;
     float length = 0;   // seconds
@@ -39,6 +54,9 @@ struct AnimationState {
     std::vector<Keyframe<float>> alpha;
     std::vector<Keyframe<float>> rotation;
     std::vector<Keyframe<std::string>> sprite;
+    // Calls at moments of the state, in time order; behaviours told of entering and leaving.
+    std::vector<AnimationEvent> events;
+    std::vector<std::shared_ptr<StateBehaviour>> behaviours;
 
     // `time` in seconds from the state's start; looping states wrap, others clamp to the end.
     AnimationPose Sample(double time) const;

@@ -27,6 +27,20 @@ public:
     bool mute = false;   // still plays (and keeps time), unheard
     bool playOnAwake = true;
 
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("clip", &AudioSource::clip);
+        c.Field("volume", &AudioSource::volume);
+        c.Field("pitch", &AudioSource::pitch);
+        c.Field("loop", &AudioSource::loop);
+        c.Field("mute", &AudioSource::mute);
+        c.Field("playOnAwake", &AudioSource::playOnAwake);
+        c.Call("Play", &AudioSource::Play);
+        c.Call("Pause", &AudioSource::Pause);
+        c.Call("UnPause", &AudioSource::UnPause);
+        c.Call("Stop", &AudioSource::Stop);
+    }
+
     // From the start, also when playing or paused. Does nothing without a clip.
     void Play();
     // Pause holds the clip and the one-shots; UnPause goes on from there.

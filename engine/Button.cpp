@@ -25,12 +25,7 @@ bool Button::Click() {
 }
 
 void Button::Invoke() {
-    // A listener may change the list (a window that rewires its buttons); this click calls
-    // the listeners it started with, each guarded so one fault does not silence the rest.
-    auto listeners = onClick;
-    Engine& e = engine();
-    for (auto& f : listeners)
-        if (f) e.Guard("Button.onClick", this, f);
+    onClick.Invoke(engine(), this, "Button.onClick");
 }
 
 }  // namespace engine

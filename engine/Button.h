@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/PersistentCall.h"
 #include "engine/UIElement.h"
 
 namespace engine {
@@ -14,12 +15,23 @@ namespace engine {
 class Button : public UIElement {
 public:
     bool interactable = true;
-    // Called in order on each click. A listener of a template is copied with it: add
-    // listeners that capture objects in the copy, not the template.
-    std::vector<std::function<void()>> onClick;
+    // Called in order on each click: the calls authored in content, then the listeners code
+    // added. A listener of a template is copied with it: add listeners that capture objects
+    // in the copy, not the template.
+    CallList onClick;
 
-    void AddListener(std::function<void()> listener) { onClick.push_back(std::move(listener)); }
-    void RemoveAllListeners() { onClick.clear(); }
+    void AddListener(std::function<void()> listener) { onClick.listeners.push_back(std::move(listener)); }
+    // The listeners added by code; the authored calls stay, as authored.
+    void RemoveAllListeners() { onClick.listeners.clear(); }
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("size", &UIElement::size);
+        c.Field("pivot", &UIElement::pivot);
+        c.Field("interactable", &Button::interactable);
+        c.Field("onClick", &Button::onClick);
+        c.Call("Click", &Button::Click);
+    }
 
     // Clicks as a player would (for tests and bots): only while interactable and active.
     // Returns whether it clicked.

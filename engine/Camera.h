@@ -13,6 +13,12 @@ public:
     float orthographicSize = 5.0f;
     glm::vec4 backgroundColor{0.1f, 0.1f, 0.15f, 1.0f};
 
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("orthographicSize", &Camera::orthographicSize);
+        c.Field("backgroundColor", &Camera::backgroundColor);
+    }
+
     float aspect() const;  // width / height of the screen
     glm::vec3 ScreenToWorldPoint(glm::vec3 screen) const;
     glm::vec3 WorldToScreenPoint(glm::vec3 world) const;

@@ -11,6 +11,11 @@ class Canvas : public Component {
 public:
     // Canvases with a higher order draw on top and catch the pointer first.
     int sortingOrder = 0;
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("sortingOrder", &Canvas::sortingOrder);
+    }
 };
 
 }  // namespace engine

@@ -59,6 +59,7 @@ public:
     virtual void OnApplicationQuit() {}
 
     GameObject& gameObject() const { return *owner_; }
+    bool HasOwner() const { return owner_ != nullptr; }
     Transform& transform() const;
     Engine& engine() const;
     Scene& scene() const;

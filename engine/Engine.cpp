@@ -148,6 +148,12 @@ void Engine::RegisterScene(std::string name, SceneBuilder build) {
     sceneList_.push_back({std::move(name), std::move(build)});
 }
 
+std::vector<std::string> Engine::SceneNames() const {
+    std::vector<std::string> out;
+    for (const SceneEntry& s : sceneList_) out.push_back(s.name);
+    return out;
+}
+
 bool Engine::HasScene(std::string_view name) const {
     return std::any_of(sceneList_.begin(), sceneList_.end(), [&](const SceneEntry& e) { return e.name == name; });
 }

@@ -96,6 +96,8 @@ public:
     using SceneBuilder = std::function<void(Scene&)>;
     void RegisterScene(std::string name, SceneBuilder build);
     bool HasScene(std::string_view name) const;
+    // The registered scenes' names, in build order.
+    std::vector<std::string> SceneNames() const;
     // Requests a load; it happens at the end of the current frame. Unknown names are logged.
     void LoadScene(std::string_view name);
     void LoadScene(int buildIndex);

@@ -65,6 +65,13 @@ public:
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
+
+    // Content may call its operations (a button showing a window); it has no fields.
+    template <class C>
+    static void Describe(C& c) {
+        c.Call("SetActive", &GameObject::SetActive);
+    }
+
     bool CompareTag(std::string_view t) const { return tag == t; }
 
     // Hierarchy.

@@ -16,6 +16,14 @@ public:
     int order = 0;
     bool canvasSpace = false;    // position and size in canvas units (UI), else world units
 
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("size", &HitArea2D::size);
+        c.Field("offset", &HitArea2D::offset);
+        c.Field("order", &HitArea2D::order);
+        c.Field("canvasSpace", &HitArea2D::canvasSpace);
+    }
+
     // `p` in world units (or canvas units for a canvas-space area).
     bool Contains(glm::vec2 p) const;
 };

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <utility>
 
+#include "engine/AssetKind.h"
 #include "engine/Color.h"
 #include "engine/UIElement.h"
 
@@ -12,6 +15,14 @@ class Image : public UIElement {
 public:
     // How fillAmount cuts the sprite; None draws it whole.
     enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+    friend constexpr auto EnumNames(FillMethod) {
+        return std::array{
+            std::pair{FillMethod::None, "None"},
+            std::pair{FillMethod::Horizontal, "Horizontal"},
+            std::pair{FillMethod::Vertical, "Vertical"},
+            std::pair{FillMethod::Radial360, "Radial360"},
+        };
+    }
 
     std::string sprite;
     Color color = Color::white();
@@ -21,6 +32,16 @@ public:
     // Whether the image should stop the pointer. The pointer is caught by hit areas only:
     // a builder gives a blocking image one with FitHitArea().
     bool raycastTarget = true;
+
+    template <class C>
+    static void Describe(C& c) {
+        UIElement::Describe(c);
+        c.Field("sprite", &Image::sprite, AssetKind::Sprite);
+        c.Field("color", &Image::color);
+        c.Field("fillMethod", &Image::fillMethod);
+        c.Field("fillAmount", &Image::fillAmount);
+        c.Field("raycastTarget", &Image::raycastTarget);
+    }
 };
 
 }  // namespace engine

@@ -18,9 +18,22 @@ public:
     bool loop = false;
     bool playOnAwake = true;
 
-    // From the start. With children, the effects on the objects below play (or stop) too.
-    void Play(bool withChildren = true);
-    void Stop(bool withChildren = true);
+    // From the start. With children (as without an argument, the form authored calls use),
+    // the effects on the objects below play (or stop) too.
+    void Play() { Play(true); }
+    void Play(bool withChildren);
+    void Stop() { Stop(true); }
+    void Stop(bool withChildren);
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("effect", &ParticleEffect::effect);
+        c.Field("duration", &ParticleEffect::duration);
+        c.Field("loop", &ParticleEffect::loop);
+        c.Field("playOnAwake", &ParticleEffect::playOnAwake);
+        c.Call("Play", static_cast<void (ParticleEffect::*)()>(&ParticleEffect::Play));
+        c.Call("Stop", static_cast<void (ParticleEffect::*)()>(&ParticleEffect::Stop));
+    }
 
     bool isPlaying() const { return playing_; }
     float time() const { return static_cast<float>(time_); }

@@ -20,9 +20,21 @@ public:
         glm::vec2 min{0.0f};
         glm::vec2 max{0.0f};
         bool operator==(const Rect&) const = default;
+
+        template <class B>
+        static void Describe(B& r) {
+            r.Field("min", &Rect::min);
+            r.Field("max", &Rect::max);
+        }
     };
     std::string sortingLayerName = "Pieces";
     std::vector<Rect> rects;
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("sortingLayerName", &SpriteMask::sortingLayerName);
+        c.Field("rects", &SpriteMask::rects);
+    }
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/AssetKind.h"
 #include "engine/Color.h"
 #include "engine/Component.h"
 
@@ -17,6 +18,16 @@ public:
     int sortingOrder = 0;
     bool flipX = false;
     bool flipY = false;
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("sprite", &SpriteRenderer::sprite, AssetKind::Sprite);
+        c.Field("color", &SpriteRenderer::color);
+        c.Field("sortingLayerName", &SpriteRenderer::sortingLayerName);
+        c.Field("sortingOrder", &SpriteRenderer::sortingOrder);
+        c.Field("flipX", &SpriteRenderer::flipX);
+        c.Field("flipY", &SpriteRenderer::flipY);
+    }
 };
 
 }  // namespace engine

@@ -26,6 +26,13 @@ public:
     glm::vec2 size{100.0f, 100.0f};
     glm::vec2 pivot{0.5f, 0.5f};  // (0, 0) bottom-left, (1, 1) top-right
 
+    // The fields of every element; each element's own Describe starts with these.
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("size", &UIElement::size);
+        c.Field("pivot", &UIElement::pivot);
+    }
+
     // The canvas this element is on (its own object or the nearest parent with one).
     Canvas* canvas() const;
     UIRect rect() const;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/AssetKind.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
@@ -59,6 +60,34 @@ class Settings : public engine::Component {
     bool AudioEffectsState = true;
     bool loadingMainPage = false;
     engine::Ref<engine::GameObject> blackPageForBoosters;
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("MusicInQuickButtons", &Settings::MusicInQuickButtons);
+        c.Field("MusicOn", &Settings::MusicOn, engine::AssetKind::Sprite);
+        c.Field("MusicOff", &Settings::MusicOff, engine::AssetKind::Sprite);
+        c.Field("AudioEffectsInQuickButtons", &Settings::AudioEffectsInQuickButtons);
+        c.Field("AudioEffectsOn", &Settings::AudioEffectsOn, engine::AssetKind::Sprite);
+        c.Field("AudioEffectsOff", &Settings::AudioEffectsOff, engine::AssetKind::Sprite);
+        c.Field("EffectPlayers", &Settings::EffectPlayers);
+        c.Field("Grid", &Settings::Grid);
+        c.Field("Canvas", &Settings::Canvas);
+        c.Field("Goal1InExitWindow", &Settings::Goal1InExitWindow);
+        c.Field("Goal2InExitWindow", &Settings::Goal2InExitWindow);
+        c.Field("Curtain", &Settings::Curtain);
+        c.Field("MusicState", &Settings::MusicState);
+        c.Field("AudioEffectsState", &Settings::AudioEffectsState);
+        c.Field("loadingMainPage", &Settings::loadingMainPage);
+        c.Field("blackPageForBoosters", &Settings::blackPageForBoosters);
+        c.Call("SwitchMusic", &Settings::SwitchMusic);
+        c.Call("SwitchAudioEffects", &Settings::SwitchAudioEffects);
+        c.Call("Exit", &Settings::Exit);
+        c.Call("Continue", &Settings::Continue);
+        c.Call("LoadMainPage", &Settings::LoadMainPage);
+        c.Call("DeactiveBlackPageForInGameBoosters", &Settings::DeactiveBlackPageForInGameBoosters);
+        c.Call("LoadMainPageWithDelay", &Settings::LoadMainPageWithDelay);
+        c.Call("LoadMainPageWithoutDelay", &Settings::LoadMainPageWithoutDelay);
+    }
 
     // The switches follow the stored choices.
     void Start() override;

@@ -12,6 +12,11 @@ namespace game {
 class AutoDestructAfterParticleSystem : public engine::Component {
 public:
     bool OnlyDeactivate = false;
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("OnlyDeactivate", &AutoDestructAfterParticleSystem::OnlyDeactivate);
+    }
     void OnEnable() override {
         if (GetComponent<engine::ParticleEffect>()) StartRoutine(Watch());
     }

@@ -9,6 +9,11 @@ namespace game {
 class DeactiveAfterTime : public engine::Component {
 public:
     float time = 1;
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("time", &DeactiveAfterTime::time);
+    }
     void OnEnable() override { StartRoutine(Wait(time)); }
 
 private:

@@ -13,6 +13,12 @@ class DefineText : public engine::Component {
 public:
     std::string text;
     engine::Ref<engine::Text> textInUI;
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("text", &DefineText::text);
+        c.Field("textInUI", &DefineText::textInUI);
+    }
     void OnEnable() override {
         if (engine::Text* label = textInUI.get()) label->text = text;
     }

@@ -10,6 +10,11 @@ namespace game {
 class DestroyAfterTime : public engine::Component {
 public:
     float time = 1;
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("time", &DestroyAfterTime::time);
+    }
     void Start() override { StartRoutine(Wait(time)); }
 
 private:

@@ -9,6 +9,11 @@ namespace game {
 class DisactiveObject : public engine::Component {
 public:
     void Disactive() { gameObject().SetActive(false); }
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Call("Disactive", &DisactiveObject::Disactive);
+    }
 };
 
 }  // namespace game

@@ -11,6 +11,11 @@ namespace game {
 class EnableByPreference : public engine::Component {
 public:
     std::string preferenceName;
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("preferenceName", &EnableByPreference::preferenceName);
+    }
     void Start() override {
         if (engine().prefs.GetInt(preferenceName, 0) == 0) gameObject().SetActive(false);
     }

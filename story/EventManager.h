@@ -11,6 +11,11 @@ class EventManager : public engine::Component {
   public:
     bool forMainScene = false;
 
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("forMainScene", &EventManager::forMainScene);
+    }
+
     // Starts the tutorial of `levelNumber`, if there is one.
     void RunEvent(int levelNumber);
 };

@@ -19,6 +19,13 @@ public:
     float rotateSpeed = 5;
     engine::Ref<engine::GameObject> target;
 
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("speed", &Fly::speed);
+        c.Field("rotateSpeed", &Fly::rotateSpeed);
+        c.Field("target", &Fly::target);
+    }
+
     void Start() override;
     void Update() override;
 

@@ -27,6 +27,15 @@ public:
     void OnEnable() override;
     void StopCounter();
 
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("time", &NumberCounter::time);
+        c.Field("num", &NumberCounter::num);
+        c.Field("NextCounter", &NumberCounter::NextCounter);
+        c.Field("CounterEnd", &NumberCounter::CounterEnd);
+        c.Call("StopCounter", &NumberCounter::StopCounter);
+    }
+
 private:
     engine::Routine Count();
     void Show(int value);

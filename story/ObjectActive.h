@@ -9,6 +9,11 @@ namespace game {
 class ObjectActive : public engine::Component {
 public:
     void Active(bool active) { gameObject().SetActive(active); }
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Call("Active", &ObjectActive::Active);
+    }
 };
 
 }  // namespace game

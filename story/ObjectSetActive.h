@@ -11,6 +11,11 @@ namespace game {
 class ObjectSetActive : public engine::Component {
 public:
     std::vector<engine::Ref<engine::GameObject>> objects;
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("objects", &ObjectSetActive::objects);
+    }
     void Start() override {
         for (auto& o : objects)
             if (o) o->SetActive(true);

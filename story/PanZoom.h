@@ -27,6 +27,14 @@ public:
     // Orthographic size minus `increment`, kept within zoomOutMin..zoomOutMax.
     void zoom(float increment);
 
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("zoomOutMin", &PanZoom::zoomOutMin);
+        c.Field("zoomOutMax", &PanZoom::zoomOutMax);
+        c.Field("EnvironmentBounds", &PanZoom::EnvironmentBounds);
+        c.Call("zoom", &PanZoom::zoom);
+    }
+
     // True while the camera is being dragged; one value for every instance of one game.
     static bool isPainng(engine::Engine& engine);
     static void SetPainng(engine::Engine& engine, bool value);

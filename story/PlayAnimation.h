@@ -13,6 +13,12 @@ class PlayAnimation : public engine::Component {
 public:
     std::string AnimationName;
     bool EnableUpdate = false;
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("AnimationName", &PlayAnimation::AnimationName);
+        c.Field("EnableUpdate", &PlayAnimation::EnableUpdate);
+    }
     void OnEnable() override { PlayIt(); }
     void Update() override {
         if (EnableUpdate) PlayIt();

@@ -10,6 +10,11 @@ namespace game {
 class SetPreferences : public engine::Component {
 public:
     int level = 8;
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("level", &SetPreferences::level);
+    }
     void OnEnable() override { engine().prefs.SetInt(PrefKeys::FinalLevel, level); }
 };
 

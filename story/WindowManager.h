@@ -31,6 +31,20 @@ public:
     // away 1 s of game time later.
     void CloseWindow(engine::GameObject& window);
     engine::Routine Close(engine::Ref<engine::GameObject> window);
+
+    // cutsceneManager is given by code (the scene's cutscene driver), not authored.
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("panelOut", &WindowManager::panelOut);
+        c.Field("panelIn", &WindowManager::panelIn);
+        c.Field("EnvironmentCamera", &WindowManager::EnvironmentCamera);
+        c.template Call<engine::GameObject*>("OpenWindow", [](WindowManager& m, engine::GameObject* window) {
+            if (window) m.OpenWindow(*window);
+        });
+        c.template Call<engine::GameObject*>("CloseWindow", [](WindowManager& m, engine::GameObject* window) {
+            if (window) m.CloseWindow(*window);
+        });
+    }
 };
 
 }  // namespace game

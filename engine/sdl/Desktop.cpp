@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -93,6 +94,12 @@ bool Desktop::Open(const Options& options) {
         return false;
     }
     return true;
+}
+
+void Desktop::ShowError(const std::string& title, const std::string& message) {
+    // Without a display SDL says no at once; the terminal has the line already.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), message.c_str(), nullptr);
 }
 
 int Desktop::Run(Engine& engine) {

@@ -37,6 +37,9 @@ class Desktop {
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
 
+    // A message box with an error, for a player without a terminal; nothing when no display.
+    static void ShowError(const std::string& title, const std::string& message);
+
     // False (with the reason in Error()) when no window can be opened.
     bool Open(const Options& options);
     int Run(Engine& engine);

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-
-#include "app/BoosterBar.h"
-#include "app/LevelLayout.h"
 #include "app/Match3Scene.h"
+#include "board/BoosterBar.h"
 #include "board/BoosterManager.h"
+#include "board/BoosterOverlay.h"
+#include "board/BoosterPanel.h"
 #include "board/BoosterProperties.h"
 #include "board/MyGrid.h"
 #include "engine/Animator.h"
@@ -17,6 +16,7 @@
 #include "engine/GameObject.h"
 #include "engine/Image.h"
 #include "engine/Scene.h"
+#include "engine/SceneFile.h"
 #include "engine/SpriteMask.h"
 #include "engine/Text.h"
 #include "shell/PrefKeys.h"
@@ -25,6 +25,62 @@
 namespace {
 
 using game::PrefKeys;
+
+constexpr std::size_t kKinds = 5;
+
+// What the level scene authors for the in-game boosters, gathered from the components that
+// carry it: the bar, the overlay and the buy panel. Kind k is at k - 1.
+struct Authored {
+    struct Kind {
+        int openingLevel = 0;
+        int price = 0;
+        std::string icon, picture, name, description;
+        std::shared_ptr<const engine::AudioClip> useSound;
+    };
+    std::vector<Kind> kinds = std::vector<Kind>(kKinds);
+    std::shared_ptr<const engine::AudioClip> armSound, panelIn, panelOut, buySound, refusedSound;
+
+    static Authored Of(engine::Scene& scene);
+};
+
+template <class T>
+const T* On(engine::Scene& scene, const char* path, const char* type) {
+    engine::GameObject* o = scene.Find(path, true);
+    const T* c = o ? o->GetComponent<T>() : nullptr;
+    if (!c) ADD_FAILURE() << "no " << type << " on " << path;
+    return c;
+}
+
+Authored Authored::Of(engine::Scene& scene) {
+    Authored a;
+    // Every list names each kind once, in kind order.
+    auto each = [&a](const char* what, const auto& list, auto set) {
+        if (list.size() != kKinds) ADD_FAILURE() << what << " lists " << list.size() << " kinds";
+        for (std::size_t i = 0; i < kKinds && i < list.size(); ++i) set(a.kinds[i], list[i]);
+    };
+    using Clip = std::shared_ptr<const engine::AudioClip>;
+    if (auto* m = On<game::BoosterManager>(scene, "BoosterManager", "BoosterManager"))
+        each("boostersOpeningLevel", m->boostersOpeningLevel, [](Kind& k, int v) { k.openingLevel = v; });
+    if (auto* p = On<game::BoosterProperties>(scene, "Canvas/BuyBooster", "BoosterProperties")) {
+        each("boosterPrices", p->boosterPrices, [](Kind& k, int v) { k.price = v; });
+        each("boosterIcons", p->boosterIcons, [](Kind& k, const std::string& v) { k.icon = v; });
+        // The panel's title picture, which the overlay shows too.
+        each("boosterTexts", p->boosterTexts, [](Kind& k, const std::string& v) { k.picture = v; });
+        a.panelOut = p->panelOut;
+    }
+    if (auto* p = On<game::BoosterPanel>(scene, "Canvas/BuyBooster", "BoosterPanel")) {
+        each("names", p->names, [](Kind& k, const std::string& v) { k.name = v; });
+        a.panelIn = p->panelIn;
+        a.buySound = p->buySound;
+        a.refusedSound = p->refusedSound;
+    }
+    if (auto* o = On<game::BoosterOverlay>(scene, "Canvas/BlackPageForBoosters", "BoosterOverlay")) {
+        each("descriptions", o->descriptions, [](Kind& k, const std::string& v) { k.description = v; });
+        each("useSounds", o->useSounds, [](Kind& k, const Clip& v) { k.useSound = v; });
+    }
+    if (auto* b = On<game::BoosterBar>(scene, "Canvas/BoosterBar", "BoosterBar")) a.armSound = b->armSound;
+    return a;
+}
 
 // The real "Match3" scene on a level line of its own (a 7 x 7 board of five colours and a goal
 // far away), played until input opens. Taps go through the engine's pointer, so whatever lies
@@ -47,12 +103,13 @@ class Level {
             scene.Find("Board", true)->GetComponent<game::MyGrid>()->textFile = asset;
         });
         e_->LoadSceneNow(app::Match3Scene::kName);
+        authored_ = Authored::Of(*e_->activeScene());
         Run(2.1);
     }
 
     engine::Engine& e() { return *e_; }
     game::MyGrid& grid() { return *e_->Find("Board")->GetComponent<game::MyGrid>(); }
-    const app::BoosterBar::Content& content() { return app::BoosterBar::ContentOf(*e_); }
+    const Authored& content() const { return authored_; }
     engine::GameObject& At(const std::string& path) {
         engine::GameObject* o = e_->activeScene()->Find(path, true);
         if (!o) ADD_FAILURE() << "no " << path;
@@ -100,6 +157,7 @@ class Level {
   private:
     testing_support::TempDir data_;
     std::unique_ptr<engine::Engine> e_;
+    Authored authored_;
 };
 
 int OpeningLevel(Level& l, int kind) { return l.content().kinds.at(static_cast<std::size_t>(kind - 1)).openingLevel; }
@@ -144,7 +202,7 @@ TEST(BoosterBar, ATappedButtonWithStockArmsWithItsPictureAndTheNextTapOnAPieceUs
     for (int kind = 1; kind <= 4; ++kind) {
         SCOPED_TRACE("kind " + std::to_string(kind));
         Level l(40, [kind](engine::Prefs& p) { p.SetInt(PrefKeys::InGameBoosterCount(kind), 2); });
-        const app::BoosterBar::Kind& authored = l.content().kinds[static_cast<std::size_t>(kind - 1)];
+        const Authored::Kind& authored = l.content().kinds[static_cast<std::size_t>(kind - 1)];
         l.Tap(l.Button(kind));
         EXPECT_EQ(l.grid().InGameBoosterType, kind);
         ASSERT_TRUE(l.Overlay().activeSelf());
@@ -215,7 +273,7 @@ TEST(BoosterBar, AButtonWithoutStockOpensTheBuyPanelForItsKindOverABackdropThatH
     for (int kind = 1; kind <= 5; ++kind) {
         SCOPED_TRACE("kind " + std::to_string(kind));
         Level l(40, [](engine::Prefs& p) { p.SetInt(PrefKeys::InGameBoosterCount(1), 0); });
-        const app::BoosterBar::Kind& authored = l.content().kinds[static_cast<std::size_t>(kind - 1)];
+        const Authored::Kind& authored = l.content().kinds[static_cast<std::size_t>(kind - 1)];
         l.Tap(l.Button(kind));
         l.e().Frame(1.0 / 60);
         EXPECT_EQ(l.grid().InGameBoosterType, 0);
@@ -358,34 +416,11 @@ TEST(BoosterBar, TheBoardsPiecesAreMaskedToItsCellsWithoutTheDeletedOnesAndCutAt
     EXPECT_EQ(covered(corner(4, 4) + glm::vec2(0.5f, -near)), 0);   // below the deleted (4, 3)
 }
 
-TEST(LevelLayout, TheFileMovesAndSizesElementsAndWhatIsWrongIsLoggedAndLeftAtTheDefault) {
-    testing_support::TempDir dir;
-    std::ofstream(dir.path() / "layout.json") << R"({
-        "Bar": {"at": [10, -20], "size": [300, 40]},
-        "Bar/Label": {"at": "left", "fontSize": 0, "size": [50, 60]},
-        "Bar/Lable": {"at": [1, 1]},
-        "Other": {"colour": 3}
-    })";
-    auto e = testing_support::MakeEngine();
-    const app::LevelLayout layout = app::LevelLayout::Read(dir.path() / "layout.json", e->log);
-    EXPECT_EQ(e->log.Count("\"Bar/Label\": \"at\" should be"), 1);
-    EXPECT_EQ(e->log.Count("\"fontSize\" should be"), 1);
-    EXPECT_EQ(e->log.Count("unknown member \"colour\""), 1);
-
-    engine::GameObject& canvas = e->activeScene()->Create("Canvas");
-    app::UiBuilder ui(*e->activeScene(), layout, canvas);
-    engine::Image& bar = ui.Image("Bar", &canvas, {0, 0}, {100, 100}, "");
-    engine::Text& label = ui.Label("Label", &bar.gameObject(), {5, 6}, {10, 10}, "", 30);
-    EXPECT_EQ(bar.gameObject().transform.localPosition, glm::vec3(10, -20, 0));
-    EXPECT_EQ(bar.size, glm::vec2(300, 40));
-    EXPECT_EQ(label.gameObject().transform.localPosition, glm::vec3(5, 6, 0));
-    EXPECT_EQ(label.size, glm::vec2(50, 60));
-    EXPECT_EQ(label.fontSize, 30);
-    EXPECT_EQ(ui.Unused(), (std::set<std::string>{"Bar/Lable", "Other"}));
-}
-
-TEST(LevelLayout, TheShippedLevelNamesOnlyElementsItHasAndLogsNothing) {
+TEST(Match3Content, TheShippedLevelBuildsWithoutAContentErrorAndLogsNothingOnceStarted) {
     Level l(40);
+    std::vector<std::string> errors;
+    for (const auto& error : engine::SceneContent::Of(l.e()).errors()) errors.push_back(error.Text());
+    EXPECT_TRUE(errors.empty()) << testing::PrintToString(errors);
     std::vector<std::string> problems;
     for (const auto& line : l.e().log.Recent())
         if (line.kind != engine::Log::Kind::Log) problems.push_back(line.message);

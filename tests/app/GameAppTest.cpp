@@ -147,3 +147,85 @@ TEST(GameApp, AGarbageStoreInTheDataDirIsMovedAsideAndTheGameStarts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy of the shipped content to break on purpose.
+void CopyContent(const std::filesystem::path& to) {
+    std::filesystem::copy(QANDAN_SOURCE_CONTENT_DIR, to, std::filesystem::copy_options::recursive);
+}
+
+void Replace(const std::filesystem::path& file, const std::string& from, const std::string& to) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    const auto at = s.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    s.replace(at, from.size(), to);
+    std::ofstream(file) << s;
+}
+
+TEST(GameApp, WithoutItsContentTheGameStopsAtOnceNamingThePath) {
+    struct Broken {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> breakIt;
+        std::string said;
+    };
+    const std::vector<Broken> cases = {
+        {"no content folder", [](const std::filesystem::path& c) { std::filesystem::remove_all(c); },
+         " does not exist"},
+        {"no level scene", [](const std::filesystem::path& c) { std::filesystem::remove(c / "scenes/Match3.json"); },
+         "scenes/Match3.json: no such scene file"},
+        {"no main page", [](const std::filesystem::path& c) { std::filesystem::remove(c / "scenes/MainPage.json"); },
+         "scenes/MainPage.json: no such scene file"},
+        {"a scene that does not parse",
+         [](const std::filesystem::path& c) { std::ofstream(c / "scenes/Match3.json") << "{\"objects\": ["; },
+         "scenes/Match3.json: is not well-formed JSON"},
+    };
+    for (const Broken& b : cases) {
+        SCOPED_TRACE(b.what);
+        testing_support::TempDir dir;
+        const auto content = dir.path() / "content";
+        CopyContent(content);
+        b.breakIt(content);
+        std::ostringstream out, err;
+        app::ParseResult r = app::ParseArgs({"--headless", "--frames", "1", "--content", content.string()}, out, err);
+        ASSERT_TRUE(r.options);
+        int code = 0;
+        auto game = app::Game::Start(*r.options, "", 1080, 1920, err, code);
+        EXPECT_EQ(game, nullptr);
+        EXPECT_EQ(code, 2);
+        // One line, naming the path.
+        const std::string said = err.str();
+        EXPECT_NE(said.find(b.said), std::string::npos) << said;
+        EXPECT_NE(said.find(content.string()), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
+}
+
+TEST(GameApp, CheckContentPrintsEveryAuthoringErrorWithItsFileAndPointer) {
+    std::ostringstream shippedOut, shippedErr;
+    EXPECT_EQ(app::CheckContent(QANDAN_SOURCE_CONTENT_DIR, shippedOut, shippedErr), 0) << shippedOut.str();
+    EXPECT_EQ(shippedOut.str(), "");
+
+    testing_support::TempDir dir;
+    const auto content = dir.path() / "content";
+    CopyContent(content);
+    Replace(content / "templates/pieces/Bomb.json", "\"color\": 6", "\"color\": \"six\"");
+    Replace(content / "scenes/Match3.json", "\"sprite\": \"background_match3\"", "\"sprite\": \"background_moon\"");
+    std::ostringstream out, err;
+    EXPECT_EQ(app::CheckContent(content, out, err), 1);
+    const std::string printed = out.str();
+    EXPECT_NE(printed.find((content / "templates/pieces/Bomb.json").string() +
+                           ": /components/0/color: expected a whole number, got \"six\""),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find((content / "scenes/Match3.json").string() + ": /objects/1/children/0/components/0/sprite: "
+                                                                         "unknown sprite \"background_moon\""),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(err.str().find("2 errors"), std::string::npos) << err.str();
+}
+
+}  // namespace

@@ -6,7 +6,6 @@
 #include <set>
 #include <sstream>
 
-#include "app/BoardContent.h"
 #include "board/LevelFile.h"
 #include "board/MySpecialPiece.h"
 #include "board/PieceTypeNames.h"
@@ -14,6 +13,7 @@
 #include "engine/AnimatorController.h"
 #include "engine/Files.h"
 #include "engine/GameObject.h"
+#include "engine/SceneFile.h"
 #include "engine/SpriteRenderer.h"
 #include "tests/board/BoardWorld.h"
 
@@ -44,11 +44,14 @@ LevelProperties Read(const std::string& text, int level) {
     return p;
 }
 
-// The templates of a world's board by kind.
-std::map<PT, const game::MyGamePiece*> Templates(engine::Engine& e) {
+// The piece templates the world's board was authored with, by kind.
+std::map<PT, const game::MyGamePiece*> Templates(BoardWorld& w) {
     std::map<PT, const game::MyGamePiece*> out;
-    for (const auto& t : app::BoardContent::Of(e).pieceTemplates)
-        if (t.Template) out.emplace(t.Type, t.Template->GetComponent<game::MyGamePiece>());
+    for (const auto& t : w.grid().PieceTemplates)
+        if (t.Template) {
+            const bool fresh = out.emplace(t.Type, t.Template->GetComponent<game::MyGamePiece>()).second;
+            EXPECT_TRUE(fresh) << game::PieceTypeNames::Name(t.Type) << " has two templates";
+        }
     return out;
 }
 
@@ -102,7 +105,7 @@ TEST(ShippedLevels, EveryLevelLoadsAndBuildsWithoutALogLine) {
 
 TEST(ShippedLevels, AreWellFormedAndTheirGoalsCanBeMet) {
     BoardWorld w;  // for the templates
-    const auto templates = Templates(w.engine());
+    const auto templates = Templates(w);
     const std::string text = ShippedLevels();
     int twoGoals = 0, obstacleGoals = 0, fiveColours = 0, predefined = 0, shaped = 0;
     std::set<std::string> familiesSeen;
@@ -182,7 +185,7 @@ TEST(ShippedLevels, AreWellFormedAndTheirGoalsCanBeMet) {
 
 TEST(PieceTemplates, EveryKindHasItsTemplateWithThePartsTheBoardUses) {
     BoardWorld w;
-    const auto templates = Templates(w.engine());
+    const auto templates = Templates(w);
     EXPECT_TRUE(w.Problems().empty());
     for (int k = 0; k < static_cast<int>(PT::Count); ++k) {
         const PT kind = static_cast<PT>(k);
@@ -246,7 +249,7 @@ TEST(PieceTemplates, TheReadmeTableSaysWhatTheTemplatesDo) {
     std::ifstream readme(std::filesystem::path(QANDAN_SOURCE_CONTENT_DIR) / "README.md");
     ASSERT_TRUE(readme);
     BoardWorld w;
-    const auto templates = Templates(w.engine());
+    const auto templates = Templates(w);
     const std::vector<std::string> goals = {
         "Yellow",     "Red",      "Pink",   "Green", "Blue",      "Rocket", "Bomb",
         "PaperPlane", "Lighting", "Bubble", "Stone", "RiceBread", "Walnut", "Khamehi",
@@ -292,19 +295,34 @@ TEST(PieceTemplates, EverySpriteTheBoardShowsIsDrawn) {
     BoardWorld w;
     const std::filesystem::path sprites = std::filesystem::path(QANDAN_SOURCE_CONTENT_DIR) / "sprites";
     std::set<std::string> named;
-    const app::BoardContent& content = app::BoardContent::Of(w.engine());
+    engine::SceneContent& content = engine::SceneContent::Of(w.engine());
     auto collect = [&named](const engine::GameObject& root) {
         const_cast<engine::GameObject&>(root).ForEachDescendant([&named](engine::GameObject& o) {
             for (auto* r : o.GetComponents<engine::SpriteRenderer>()) named.insert(r->sprite);
         });
     };
-    for (const auto& [name, cell] : content.cells) collect(*cell);
-    for (const auto& [name, piece] : content.pieces) {
-        collect(*piece);
-        const auto* p = piece->GetComponent<game::MyGamePiece>();
+    // The board's templates: the cell background, the borders and the flying plane
+    // ("board/...") and the pieces ("pieces/...").
+    int cells = 0, pieces = 0;
+    for (const std::string& name : content.TemplateNames()) {
+        const bool piece = name.rfind("pieces/", 0) == 0;
+        if (!piece && name.rfind("board/", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        const engine::GameObject* root = content.Template(name);
+        ASSERT_NE(root, nullptr);
+        collect(*root);
+        if (!piece) {
+            ++cells;
+            continue;
+        }
+        ++pieces;
+        const auto* p = root->GetComponent<game::MyGamePiece>();
+        ASSERT_NE(p, nullptr);
         named.insert(p->NormalSprites.begin(), p->NormalSprites.end());
         named.insert(p->steps.begin(), p->steps.end());
     }
+    EXPECT_GE(cells, 13);  // the background and twelve borders
+    EXPECT_EQ(pieces, static_cast<int>(PT::Count));
     named.erase("");  // the placeholder shows nothing
     EXPECT_GT(named.size(), 40u);
     for (const std::string& s : named) EXPECT_TRUE(std::filesystem::exists(sprites / (s + ".svg"))) << s;

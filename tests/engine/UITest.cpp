@@ -158,7 +158,7 @@ TEST(Button, ClickForBotsHonoursInteractableAndActive) {
 
 TEST(Button, AFailingListenerIsLoggedAndTheOthersStillRun) {
     OneButton ui;
-    ui.button->onClick.insert(ui.button->onClick.begin(), [] { throw std::runtime_error("broken listener"); });
+    ui.button->onClick.listeners.insert(ui.button->onClick.listeners.begin(), [] { throw std::runtime_error("broken listener"); });
     // A listener that rewires the button: this click still goes to the listeners it began with.
     ui.button->AddListener([&ui] { ui.button->RemoveAllListeners(); });
     EXPECT_TRUE(ui.button->Click());

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace engine {
+class ComponentRegistry;
+}
+
+namespace OrvoGameAnalytics {
+
+// The SDK's classes that content may place: the manager with its settings.
+void RegisterClasses(engine::ComponentRegistry& r);
+
+}  // namespace OrvoGameAnalytics

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/Component.h"
+
+namespace game {
+
+// Keeps the sprite mask on the board's object to the board's cells (deleted cells left out),
+// so pieces entering from above the board, or passing a deleted cell, show only on the
+// board. Rebuilt whenever the board's size or deleted cells change (a new level).
+class BoardMask : public engine::Component {
+  public:
+    static constexpr float kMargin = 0.12f;  // cells
+
+    void Update() override;
+
+  private:
+    int width_ = -1, height_ = -1;
+    std::vector<glm::vec2> deleted_;
+};
+
+}  // namespace game
