@@ -115,12 +115,27 @@ const json* SceneContent::Document(const std::string& relative) {
     return it->second ? &*it->second : nullptr;
 }
 
+bool SceneContent::SetDocument(const std::string& relative, const std::string& text) {
+    std::optional<json> doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        Report({FileName(relative), "", std::string("is not well-formed JSON (") + e.what() + ")"});
+    }
+    const bool ok = doc.has_value();
+    documents_[relative] = std::move(doc);
+    return ok;
+}
+
 std::filesystem::path SceneContent::ScenePath(const std::string& name) const { return root_ / "scenes" / (name + ".json"); }
 
-bool SceneContent::HasScene(const std::string& name) const { return files::Exists(ScenePath(name)); }
+bool SceneContent::HasScene(const std::string& name) const {
+    return documents_.count("scenes/" + name + ".json") || files::Exists(ScenePath(name));
+}
 
 bool SceneContent::HasTemplate(const std::string& name) const {
-    return !name.empty() && name.find("..") == std::string::npos && files::Exists(root_ / "templates" / (name + ".json"));
+    if (name.empty() || name.find("..") != std::string::npos) return false;
+    return documents_.count("templates/" + name + ".json") || files::Exists(root_ / "templates" / (name + ".json"));
 }
 
 std::string SceneContent::TemplateName(const GameObject& object) const {
@@ -257,7 +272,20 @@ public:
         std::function<void(GameObject*)> setObject;
         std::function<bool(Component*)> accept;
         std::string file, pointer;
+        int index = -1;  // Component: the n-th of its class; -1: the first `accept` takes
     };
+
+    // The component of `o` a reference means; false when there is none that fits.
+    static bool Pick(GameObject& o, const ClassInfo* cls, int index, const std::function<bool(Component*)>& accept) {
+        int seen = 0;
+        for (const auto& c : o.components()) {
+            if (c->IsDestroyRequested() || (cls && !cls->isInstance(*c))) continue;
+            if (index >= 0 && seen++ != index) continue;
+            if (accept(c.get())) return true;
+            if (index >= 0) return false;
+        }
+        return false;
+    }
     std::vector<Pending> pending;
     std::vector<std::string> placing;  // templates being placed, against a template placing itself
 
@@ -335,40 +363,45 @@ public:
             accept(nullptr);
             return;
         }
-        std::string path, cls;
-        if (ref.is_object() && ref.contains("template") && ref["template"].is_string() &&
-            (!ref.contains("component") || ref["component"].is_string()) &&
-            ref.size() == (ref.contains("component") ? 2u : 1u)) {
-            // A component of a template: the template is built now.
-            const std::string name = ref["template"].get<std::string>();
-            GameObject* t = build_.content().Template(name);
-            if (!t) return Error("unknown template \"" + name + "\" (templates/" + name + ".json)");
-            cls = ref.value("component", std::string());
-            const ClassInfo* info = cls.empty() ? nullptr : registry().Find(cls);
-            if (!cls.empty() && !info) return Error("unknown component \"" + cls + "\"");
-            for (const auto& c : t->components())
-                if ((!info || info->isInstance(*c)) && accept(c.get())) return;
-            return Error("the template \"" + name + "\" has no component of the wanted type" +
-                         (wanted ? " (" + Demangle(wanted) + ")" : std::string()));
-        }
-        if (ref.is_string()) {
+        std::string path, cls, templateName;
+        int index = -1;
+        bool ok = ref.is_string();
+        if (ok) {
             path = ref.get<std::string>();
-        } else if (ref.is_object() && ref.contains("object") && ref["object"].is_string() &&
-                   (!ref.contains("component") || ref["component"].is_string()) &&
-                   ref.size() == (ref.contains("component") ? 2u : 1u)) {
-            path = ref["object"].get<std::string>();
-            cls = ref.value("component", std::string());
-            if (!cls.empty() && !registry().Find(cls)) {
-                Push("component");
-                Error("unknown component \"" + cls + "\"");
-                Pop();
-                return;
+        } else if (ref.is_object()) {
+            // {"object": path | "template": name, "component": class, "index": n-th of that class}
+            ok = ref.contains("object") != ref.contains("template");
+            for (auto it = ref.begin(); ok && it != ref.end(); ++it) {
+                if ((it.key() == "object" || it.key() == "template" || it.key() == "component") && it->is_string())
+                    (it.key() == "object" ? path : it.key() == "template" ? templateName : cls) = it->get<std::string>();
+                else if (it.key() == "index" && it->is_number_unsigned() && it->get<std::uint64_t>() < 1000)
+                    index = static_cast<int>(it->get<std::uint64_t>());
+                else
+                    ok = false;
             }
-        } else {
-            return Expected("an object's path or {\"object\": path, \"component\": class}", ref);
+            ok = ok && (index < 0 || !cls.empty());
         }
-        build_.pending.push_back({Pending::Kind::Component, scope, path, cls, wanted ? Demangle(wanted) : std::string(),
-                                  nullptr, std::move(accept), FileName(), Pointer()});
+        if (!ok)
+            return Expected("an object's path or {\"object\": path, \"component\": class, \"index\": n}", ref);
+        const ClassInfo* info = cls.empty() ? nullptr : registry().Find(cls);
+        if (!cls.empty() && !info) {
+            Push("component");
+            Error("unknown component \"" + cls + "\"");
+            Pop();
+            return;
+        }
+        const std::string wantedName = wanted ? Demangle(wanted) : std::string();
+        if (!templateName.empty()) {
+            // A component of a template: the template is built now.
+            GameObject* t = build_.content().Template(templateName);
+            if (!t) return Error("unknown template \"" + templateName + "\" (templates/" + templateName + ".json)");
+            if (!ContentBuild::Pick(*t, info, index, accept))
+                Error("the template \"" + templateName + "\" has no such component of the wanted type" +
+                      (wantedName.empty() ? std::string() : " (" + wantedName + ")"));
+            return;
+        }
+        build_.pending.push_back({Pending::Kind::Component, scope, path, cls, wantedName, nullptr, std::move(accept),
+                                  FileName(), Pointer(), index});
     }
 
     void ReferCall(const json& call, PersistentCall& into) override {
@@ -496,16 +529,7 @@ void ContentBuild::Resolve() {
             continue;
         }
         const ClassInfo* cls = p.componentClass.empty() ? nullptr : content_.registry().Find(p.componentClass);
-        bool found = false;
-        for (const auto& c : o->components()) {
-            if (c->IsDestroyRequested()) continue;
-            if (cls && !cls->isInstance(*c)) continue;
-            if (p.accept(c.get())) {
-                found = true;
-                break;
-            }
-        }
-        if (!found)
+        if (!Pick(*o, cls, p.index, p.accept))
             content_.Report({p.file, p.pointer,
                              "\"" + p.path + "\" has no component " +
                                  (p.componentClass.empty() ? std::string("of the wanted type")
@@ -709,6 +733,11 @@ GameObject* ContentBuild::BuildObject(const json& node, Scene& scene, GameObject
         if (auto n = node.find("name"); n != node.end()) {
             file.Push("name");
             Codec<std::string>::Read(*n, name, file);
+            if (name.find('/') != std::string::npos) {
+                // A path could never name it.
+                file.Error("a name cannot hold '/'");
+                std::replace(name.begin(), name.end(), '/', '_');
+            }
             file.Pop();
         }
         obj = &scene.Create(name, parent);
@@ -729,6 +758,10 @@ GameObject* ContentBuild::BuildObject(const json& node, Scene& scene, GameObject
     if (auto n = node.find("name"); n != node.end() && node.contains("template")) {
         file.Push("name");
         Codec<std::string>::Read(*n, obj->name, file);
+        if (obj->name.find('/') != std::string::npos) {
+            file.Error("a name cannot hold '/'");
+            std::replace(obj->name.begin(), obj->name.end(), '/', '_');
+        }
         file.Pop();
     }
     if (auto n = node.find("tag"); n != node.end()) {
@@ -1023,7 +1056,16 @@ public:
         json obj = ObjectRef(&c->gameObject());
         const ClassInfo* info = ComponentRegistry::Global().ClassOf(*c);
         if (!info) return nullptr;
-        if (obj.is_object()) return json{{"template", obj["template"]}, {"component", info->name}};
+        if (obj.is_object()) {
+            json out{{"template", obj["template"]}, {"component", info->name}};
+            int index = 0;
+            for (const auto& other : c->gameObject().components()) {
+                if (other.get() == c) break;
+                if (info->isInstance(*other)) ++index;
+            }
+            if (index > 0) out["index"] = index;
+            return out;
+        }
         if (!obj.is_string()) return nullptr;
         // The bare path where the reader would take this very component from it.
         if (fits)
@@ -1032,7 +1074,14 @@ public:
                 if (other.get() == c) return obj;
                 break;
             }
-        return json{{"object", obj}, {"component", info->name}};
+        json out{{"object", obj}, {"component", info->name}};
+        int index = 0;
+        for (const auto& other : c->gameObject().components()) {
+            if (other.get() == c) break;
+            if (!other->IsDestroyRequested() && info->isInstance(*other)) ++index;
+        }
+        if (index > 0) out["index"] = index;
+        return out;
     }
     json Call(const PersistentCall& call) override {
         json out = json::object();
@@ -1127,7 +1176,7 @@ namespace {
 std::vector<std::string> KeysInOrder(const json& v, const ComponentRegistry& registry) {
     std::vector<std::string> keys;
     static const char* kFirst[] = {"type",   "name",   "template", "tag",    "active",   "enabled",
-                                   "object", "target", "method",   "argument", "dontDestroyOnLoad", "transform"};
+                                   "object", "component", "index", "target", "method",   "argument", "dontDestroyOnLoad", "transform"};
     for (const char* k : kFirst)
         if (v.contains(k)) keys.push_back(k);
     if (v.contains("type") && v["type"].is_string())
@@ -1264,13 +1313,17 @@ json ContentSchema(const ComponentRegistry& registry, SceneContent* content) {
         {"description", "a component: the path of its object, or {\"object\": path, \"component\": class}"},
         {"anyOf", json::array({{{"type", "string"}},
                                {{"type", "object"},
-                                {"properties", {{"object", {{"type", "string"}}}, {"component", {{"enum", componentNames}}}}},
+                                {"properties",
+                                 {{"object", {{"type", "string"}}},
+                                  {"component", {{"enum", componentNames}}},
+                                  {"index", {{"type", "integer"}, {"minimum", 0}}}}},
                                 {"required", {"object"}},
                                 {"additionalProperties", false}},
                                {{"type", "object"},
                                 {"properties",
                                  {{"template", templates.empty() ? json{{"type", "string"}} : templates},
-                                  {"component", {{"enum", componentNames}}}}},
+                                  {"component", {{"enum", componentNames}}},
+                                  {"index", {{"type", "integer"}, {"minimum", 0}}}}},
                                 {"required", {"template"}},
                                 {"additionalProperties", false}},
                                {{"type", "null"}}})}};

@@ -103,6 +103,9 @@ public:
     // A parsed content file (by its path under the content folder), read once; null when it
     // cannot be read or parsed (reported).
     const nlohmann::json* Document(const std::string& relative);
+    // Gives a content file its text without a file on disk (an editor's unsaved scene, tools,
+    // tests); it is then read instead of the disk's. False (reported) when it does not parse.
+    bool SetDocument(const std::string& relative, const std::string& text);
 
     void Report(ContentError error);
     const std::filesystem::path& root() const { return root_; }

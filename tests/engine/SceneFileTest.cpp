@@ -191,12 +191,12 @@ TEST_F(SceneFileTest, EveryKindOfFieldIsReadAndWrittenBackAsAuthored) {
         "color": [1, 0, 0, 0.5], "key": "k-1", "prices": [300, 600, 900], "corners": [[0, 1], [2, 3]],
         "lines": [{"speaker": 1, "text": "بیا", "portrait": "Face"}, {"text": "برو"}],
         "sound": "pop", "animation": "door", "text": "levels.txt",
-        "target": "Face", "prefab": {"template": "Thing"}, "button": {"object": "Face", "component": "Button"},
+        "target": "Face", "prefab": {"template": "Thing"}, "button": {"object": "Face", "component": "Button", "index": 1},
         "windows": ["Face", "Holder/Inner"]})");
     Write("templates/Thing.json", R"({"name": "Thing"})");
     json scene = {{"objects",
                    {{{"name", "Holder"}, {"components", {component}}, {"children", {{{"name", "Inner"}}}}},
-                    {{"name", "Face"}, {"components", {{{"type", "Button"}}}}}}}};
+                    {{"name", "Face"}, {"components", {{{"type", "Button"}}, {{"type", "Button"}, {"interactable", false}}}}}}}};
     Write("scenes/S.json", scene.dump());
     Load();
     ASSERT_TRUE(built_);
@@ -223,7 +223,8 @@ TEST_F(SceneFileTest, EveryKindOfFieldIsReadAndWrittenBackAsAuthored) {
     EXPECT_EQ(k->target.get(), &At("Face"));
     ASSERT_TRUE(k->prefab);
     EXPECT_EQ(&k->prefab->scene(), &e_->templates());
-    EXPECT_EQ(k->button.get(), At("Face").GetComponent<engine::Button>());
+    // The second button of its object, as the index says.
+    EXPECT_EQ(k->button.get(), At("Face").GetComponents<engine::Button>().at(1));
     ASSERT_EQ(k->windows.size(), 2u);
     EXPECT_EQ(k->windows[1].get(), &At("Holder/Inner"));
 
@@ -311,7 +312,8 @@ TEST_F(SceneFileTest, PersistentCallsReachTheirTargetWithEachKindOfArgument) {
     // The calls write back as authored.
     const json back = engine::ContentWriter{}.Scene(*e_->activeScene());
     const json calls = back["objects"][2]["components"][0]["onClick"];
-    EXPECT_EQ(calls[1], json::parse(R"({"target": {"object": "Ear", "component": "TestReceiver"}, "method": "TestReceiver.Count", "argument": 3})"));
+    // A target the bare path finds is written as the path.
+    EXPECT_EQ(calls[7], json::parse(R"({"target": "Ear", "method": "TestReceiver.Count", "argument": 0})"));
     EXPECT_EQ(calls[8]["argument"], false);
 }
 

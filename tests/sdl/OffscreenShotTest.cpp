@@ -119,3 +119,34 @@ TEST(OffscreenShot, ASwapOffTheBoardIsRefusedAndNothingIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+std::uint64_t PixelHash(const Picture& p) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the RGBA words
+    for (Uint32 px : p.pixels)
+        for (int i = 0; i < 4; ++i) {
+            h ^= (px >> (8 * i)) & 0xFF;
+            h *= 1099511628211ull;
+        }
+    return h;
+}
+
+// The level scene is content read by the loader; before that it was assembled by code. The
+// frame of a level with swaps played, its windows' canvas, booster bar and board, is the same
+// to the pixel as the one the assembled scene drew (its hash was taken from that build).
+TEST(OffscreenShot, TheLevelBuiltFromItsFilesDrawsToThePixelAsTheAssembledOneDid) {
+    testing_support::TempDir dir;
+    const auto file = dir.path() / "level21.png";
+    std::string printed;
+    ASSERT_EQ(Shoot({"--screenshot", file.string(), "--level", "21", "--seed", "4", "--after", "6", "--moves",
+                     "1,1,2,1;3,3,3,4"},
+                    printed),
+              0)
+        << printed;
+    const Picture p = Load(file);
+    ASSERT_EQ(p.width, 1080);
+    EXPECT_EQ(PixelHash(p), 0xf6897c81cd7bd2aaull) << std::hex << PixelHash(p);
+}
+
+}  // namespace
