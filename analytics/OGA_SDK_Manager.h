@@ -22,8 +22,9 @@ namespace OrvoGameAnalytics {
 // until the first one wakes and again once it is destroyed. A second manager that wakes while
 // one exists destroys its own object and does nothing else.
 //
-// Settings are public fields, set by the scene's configuration before Awake (see
-// OGA_ManagerConfig for the game's file); the defaults are a new manager's values.
+// Settings are public fields, set before Awake: by the object's authored fields when content
+// places it (the game's are content/templates/OGA_SDK_Manager.json), or by code; the defaults
+// are a new manager's values.
 class OGA_SDK_Manager : public engine::Component {
 public:
     // Settings, in declared order.

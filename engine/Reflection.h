@@ -89,6 +89,7 @@ public:
     void Pop() { path_.pop_back(); }
 
     AssetKind hint = AssetKind::None;  // what the field being read names
+    int errorCount = 0;                // errors reported so far (Error counts them)
 
 private:
     const ComponentRegistry& registry_;
@@ -329,8 +330,9 @@ struct Codec<std::optional<V>> {
             return;
         }
         V inner = v.value_or(V{});
+        const int before = ctx.errorCount;
         Codec<V>::Read(j, inner, ctx);
-        v = std::move(inner);
+        if (ctx.errorCount == before) v = std::move(inner);  // a wrong value keeps the default
     }
     static Json Write(const std::optional<V>& v, WriteContext& ctx) { return v ? Codec<V>::Write(*v, ctx) : Json(nullptr); }
     static Json Schema(SchemaContext& ctx) {

@@ -53,7 +53,7 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder, const std:
     if (!std::filesystem::is_directory(folder, ec)) return out;
     auto add = [&](const std::filesystem::directory_entry& e) {
         if (!e.is_regular_file(ec) || e.path().extension() != extension) return;
-        std::filesystem::path rel = std::filesystem::relative(e.path(), folder, ec);
+        std::filesystem::path rel = e.path().lexically_relative(folder);
         rel.replace_extension();
         out.push_back(rel.generic_string());
     };
@@ -304,6 +304,7 @@ public:
         : ReadContext(build.content().registry()), scope(scope), build_(build), relative_(std::move(relative)) {}
 
     void Error(const std::string& message) override {
+        ++errorCount;
         build_.content().Report({FileName(), Pointer(), message});
     }
     std::string FileName() const { return (build_.content().root() / relative_).string(); }

@@ -77,7 +77,7 @@ std::vector<std::string> Split(const std::string& s) {
 }  // namespace
 
 TEST(GameEvents, TheShippedConfigurationRegistersEverythingTheGamePasses) {
-    AnalyticsWorld w(AnalyticsWorld::GameConfiguration());
+    AnalyticsWorld w = AnalyticsWorld::Game();
     EXPECT_TRUE(w.Errors().empty());
     RaiseEveryGameEvent(w.engine());
     EXPECT_TRUE(w.Errors().empty()) << w.Errors().front();
@@ -105,10 +105,10 @@ TEST(GameEvents, TheShippedConfigurationRegistersEverythingTheGamePasses) {
 }
 
 TEST(GameEvents, TheShippedConfigurationReadsCleanly) {
-    engine::Engine e(testing_support::Quiet());
-    OGA_SDK_Manager m;
-    EXPECT_TRUE(OGA_ManagerConfig::ApplyFile(m, OGA_ManagerConfig::DefaultFile(QANDAN_SOURCE_CONTENT_DIR), e.log));
-    EXPECT_TRUE(e.log.Recent().empty());
-    EXPECT_EQ(m.batchSize, 10);
-    EXPECT_FALSE(m.apiKey.has_value());  // the key is not shipped in content
+    const analytics_test::PlacedTemplate placed = analytics_test::PlaceTemplate(QANDAN_SOURCE_CONTENT_DIR);
+    ASSERT_NE(placed.manager, nullptr);
+    EXPECT_TRUE(placed.errors.empty()) << testing::PrintToString(placed.errors);
+    EXPECT_TRUE(placed.engine->log.Recent().empty());
+    EXPECT_EQ(placed.manager->batchSize, 10);
+    EXPECT_FALSE(placed.manager->apiKey.has_value());  // the key is not shipped in content
 }

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "analytics/OGA_Analytics.h"
 #include "analytics/OGA_EventFactory.h"
 #include "analytics/OGA_Logger.h"
-#include "analytics/OGA_ManagerConfig.h"
 #include "tests/analytics/AnalyticsWorld.h"
 #include "tests/support/TestEngine.h"
 
@@ -160,32 +162,72 @@ TEST(AnalyticsLogger, WithoutAManagerEveryLevelWritesTheFixedError) {
     }
 }
 
-TEST(AnalyticsConfiguration, AppliesKnownSettingsAndReportsEveryProblem) {
-    OGA_SDK_Manager m;
-    engine::Log log;
-    log.SetEcho(false);
-    bool clean = OGA_ManagerConfig::ApplyText(m,
-                                              R"({"batchSize": 25, "logMode": "Debug", "StoreType": ["Myket", "Bazaar"],
-                                                  "flushInterval": 2.5, "apiKey": "k",
-                                                  "maxRetry": "7", "colour": 1, "logMode2": 0,
-                                                  "ResourceType": ["ok", 3], "sessionTimeoutMinutes": 1e300})",
-                                              log, "test.json");
-    EXPECT_FALSE(clean);
-    EXPECT_EQ(m.batchSize, 25);
-    EXPECT_EQ(m.logMode, LogMode::Debug);
-    EXPECT_EQ(m.StoreType, (std::vector<std::string>{"Myket", "Bazaar"}));
-    EXPECT_EQ(m.flushInterval, 2.5f);
-    EXPECT_EQ(m.apiKey, "k");
-    EXPECT_EQ(m.maxRetry, 5);                  // wrong type: kept
-    EXPECT_TRUE(m.ResourceType.empty());       // one bad item: the whole list kept
-    EXPECT_EQ(m.sessionTimeoutMinutes, 10.0f);  // out of a float's range: kept
-    EXPECT_EQ(log.Count("[OGA] test.json: "), 5);
-    EXPECT_EQ(log.Count("unknown setting 'colour'"), 1);
-    EXPECT_EQ(log.Count("setting 'maxRetry' has the wrong type"), 1);
+TEST(AnalyticsConfiguration, TheShippedTemplateGivesTheGamesSettingsAndAWrongSettingIsReportedWhereItIs) {
+    using Names = std::set<std::string>;
+    auto names = [](const std::vector<std::string>& list) {
+        EXPECT_EQ(Names(list.begin(), list.end()).size(), list.size()) << "a name listed twice";
+        return Names(list.begin(), list.end());
+    };
+    {
+        SCOPED_TRACE("the shipped template");
+        const analytics_test::PlacedTemplate shipped = analytics_test::PlaceTemplate(QANDAN_SOURCE_CONTENT_DIR);
+        ASSERT_NE(shipped.manager, nullptr);
+        EXPECT_TRUE(shipped.errors.empty()) << testing::PrintToString(shipped.errors);
+        const OGA_SDK_Manager& m = *shipped.manager;
+        // Everything the game passes to resource and business events.
+        EXPECT_EQ(names(m.ResourceCurrency),
+                  (Names{"Live", "Coin", "PaperMoney", "Star", "PreGameBooster1", "PreGameBooster2", "PreGameBooster3",
+                         "InGameBoosterCount1", "InGameBoosterCount2", "InGameBoosterCount3", "InGameBoosterCount4",
+                         "InGameBoosterCount5"}));
+        EXPECT_EQ(names(m.ResourceType),
+                  (Names{"UpdateTimer", "StartGame", "gamePlay", "Award", "ConvertCoinsToLives", "AddPaperMoney",
+                         "BuyBooster", "Win", "ConvertCoinToMove", "UseInGameBoosterCount", "UsePreGameBooster", "Lose",
+                         "Task", "BuyObject", "Shop"}));
+        EXPECT_EQ(names(m.StoreType), Names{"Myket"});
+        EXPECT_EQ(m.logMode, LogMode::Warning);
+        EXPECT_FALSE(m.apiKey.has_value());  // the key is set apart from content
+    }
 
-    OGA_SDK_Manager fresh;
-    EXPECT_FALSE(OGA_ManagerConfig::ApplyText(fresh, "[1,2]", log));
-    EXPECT_FALSE(OGA_ManagerConfig::ApplyText(fresh, "{\"batchSize\":", log));
-    EXPECT_FALSE(OGA_ManagerConfig::ApplyFile(fresh, "/nonexistent/OGA_SDK_Manager.json", log));
-    EXPECT_EQ(fresh.batchSize, 10);
+    // One wrong setting beside a right one: the wrong one is reported at its pointer and keeps
+    // the manager's default; the right one is applied.
+    struct Case {
+        const char* setting;  // a member of the component, as authored
+        const char* pointer;
+        const char* message;
+        std::function<bool(const OGA_SDK_Manager&)> keptDefault;
+    };
+    const OGA_SDK_Manager defaults;
+    const Case cases[] = {
+        {R"("maxRetry": "7")", "/components/0/maxRetry", "expected a whole number",
+         [&](const OGA_SDK_Manager& m) { return m.maxRetry == defaults.maxRetry; }},
+        {R"("flushInterval": "soon")", "/components/0/flushInterval", "expected a number",
+         [&](const OGA_SDK_Manager& m) { return m.flushInterval == defaults.flushInterval; }},
+        {R"("sessionTimeoutMinutes": 1e300)", "/components/0/sessionTimeoutMinutes", "expected a number within a float's range",
+         [&](const OGA_SDK_Manager& m) { return m.sessionTimeoutMinutes == defaults.sessionTimeoutMinutes; }},
+        {R"("isHttps": "yes")", "/components/0/isHttps", "expected true or false",
+         [&](const OGA_SDK_Manager& m) { return m.isHttps == defaults.isHttps; }},
+        {R"("apiKey": 5)", "/components/0/apiKey", "expected a text",
+         [&](const OGA_SDK_Manager& m) { return m.apiKey == defaults.apiKey; }},
+        {R"("logMode": "Loud")", "/components/0/logMode", "unknown member \"Loud\"",
+         [&](const OGA_SDK_Manager& m) { return m.logMode == defaults.logMode; }},
+        {R"("ResourceType": ["Shop", 3])", "/components/0/ResourceType/1", "expected a text",
+         [](const OGA_SDK_Manager& m) { return !m.ResourceType.empty() && m.ResourceType[0] == "Shop"; }},
+        {R"("colour": 1)", "/components/0/colour", "unknown field \"colour\"", [](const OGA_SDK_Manager&) { return true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        testing_support::TempDir content;
+        std::filesystem::create_directories(content.path() / "templates");
+        const std::filesystem::path file = content.path() / "templates" / "Analytics.json";
+        std::ofstream(file) << R"({"name": "Analytics", "components": [{"type": "OGA_SDK_Manager", "batchSize": 25, )"
+                            << c.setting << "}]}";
+        const analytics_test::PlacedTemplate placed = analytics_test::PlaceTemplate(content.path(), "Analytics");
+        ASSERT_NE(placed.manager, nullptr);
+        ASSERT_EQ(placed.errors.size(), 1u) << testing::PrintToString(placed.errors);
+        const std::string expected = file.string() + ": " + c.pointer + ": " + c.message;
+        EXPECT_EQ(placed.errors[0].substr(0, expected.size()), expected);
+        EXPECT_EQ(placed.engine->log.Count(expected), 1);
+        EXPECT_EQ(placed.manager->batchSize, 25);
+        EXPECT_TRUE(c.keptDefault(*placed.manager));
+    }
 }

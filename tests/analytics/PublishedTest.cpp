@@ -128,7 +128,7 @@ struct OrderProbe {
 };
 
 TEST(PairedReports, RaiseTheMakersEventFirstWithTheSameArguments) {
-    AnalyticsWorld w(AnalyticsWorld::GameConfiguration());
+    AnalyticsWorld w = AnalyticsWorld::Game();
     OrderProbe probe(w);
     using oga::ResourceFlowType;
     Paired::Resource(w.engine(), ResourceFlowType::Sink, "PreGameBooster2", 1, 4, "UsePreGameBooster", "Unknow",

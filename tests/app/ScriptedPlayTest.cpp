@@ -135,7 +135,7 @@ TEST(ScriptedPlay, ASwapThatDoesNotFitTheBoardIsAnErrorBeforeAnyIsPlayed) {
     }
     const Outcome r = Script(41, 5, "");
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("--level 41: the level file 'levels' has no such level (its last is 40)"),
+    EXPECT_NE(r.err.find("--level 41: the level file 'levels.txt' has no such level (its last is 40)"),
               std::string::npos)
         << r.err;
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "analytics/OGA_ManagerConfig.h"
 #include "analytics/OGA_SDK_Manager.h"
 #include "analytics/published/PublishedSink.h"
+#include "app/AppClasses.h"
 #include "app/MainPageScene.h"
 #include "board/LevelManager.h"
 #include "board/MyGrid.h"
@@ -19,6 +19,7 @@
 #include "engine/Canvas.h"
 #include "engine/Engine.h"
 #include "engine/Image.h"
+#include "engine/SceneFile.h"
 #include "shell/PrefKeys.h"
 #include "shell/Settings.h"
 #include "tests/support/TestEngine.h"
@@ -56,7 +57,10 @@ class SettingsTest : public ::testing::Test {
   protected:
 
     void Load(std::function<void(engine::Prefs&)> prefs = {}, Goals goals = {}, bool realMainPage = false) {
-        e = std::make_unique<engine::Engine>(testing_support::Quiet());
+        app::RegisterClasses();
+        engine::Engine::Settings settings = testing_support::Quiet();
+        settings.contentDir = QANDAN_SOURCE_CONTENT_DIR;  // the analytics manager's template
+        e = std::make_unique<engine::Engine>(settings);
         if (prefs) prefs(e->prefs);
         e->RegisterScene("Match3", [goals](engine::Scene& s) { Build(s, goals); });
         if (realMainPage)
@@ -69,13 +73,11 @@ class SettingsTest : public ::testing::Test {
 
     static void Build(engine::Scene& s, Goals goals) {
         engine::Engine& en = s.engine();
+        // The game's analytics manager, which keeps itself across scene loads.
         if (!OrvoGameAnalytics::OGA_SDK_Manager::Instance(en)) {
-            engine::GameObject& oga = s.Create("OGA_SDK_Manager");
-            oga.AddComponentWith<OrvoGameAnalytics::OGA_SDK_Manager>([&en](OrvoGameAnalytics::OGA_SDK_Manager& m) {
-                OrvoGameAnalytics::OGA_ManagerConfig::ApplyFile(
-                    m, OrvoGameAnalytics::OGA_ManagerConfig::DefaultFile(QANDAN_SOURCE_CONTENT_DIR), en.log);
-            });
-            en.DontDestroyOnLoad(oga);
+            engine::SceneContent& content = engine::SceneContent::Of(en);
+            if (!content.Place(s, "OGA_SDK_Manager")) ADD_FAILURE() << "no template OGA_SDK_Manager";
+            for (const auto& error : content.errors()) ADD_FAILURE() << error.Text();
         }
         engine::GameObject& board = s.Create("Board");
         auto& grid = board.AddComponentWith<game::MyGrid>([](game::MyGrid& g) { g.SetEnabled(false); });
