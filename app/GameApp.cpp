@@ -251,6 +251,14 @@ bool ContentReady(engine::Engine& engine, std::string& why) {
     return true;
 }
 
+void ReloadContent(engine::Engine& engine) {
+    engine::Scene* scene = engine.activeScene();
+    if (!scene) return;
+    engine::SceneContent::Of(engine).Reload();
+    engine.log.Info("content read again: " + scene->name() + " is built anew");
+    engine.LoadScene(scene->name());
+}
+
 namespace {
 
 // An engine on a content folder, with the game's scenes registered, that runs nothing.

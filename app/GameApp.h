@@ -71,6 +71,10 @@ std::string RegisterScenes(engine::Engine& engine);
 // scene registered on `engine`. False with one line naming the path in `why` otherwise.
 bool ContentReady(engine::Engine& engine, std::string& why);
 
+// The desktop's reload key: reads the content again and builds the current scene anew from
+// it, at the end of the frame (a level starts over), after saying in the log what is wrong.
+void ReloadContent(engine::Engine& engine);
+
 // --check-content: reads every scene, template, sound file, animation and the level file of
 // the content folder, prints every error to `out` and returns 1 when there was any, else 0
 // (2 when the folder itself is missing).

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     window.reportStartup = options.reportStartup;
     window.reportFps = options.reportFps;
     window.started = started;
+    window.reload = app::ReloadContent;
     std::shared_ptr<app::ScriptedPlay> script;
     if (options.moves) {
         // The swaps are played in the window as they would be headless; the player takes over after.

@@ -143,6 +143,20 @@ std::string SceneContent::TemplateName(const GameObject& object) const {
     return it == templateNames_.end() ? std::string() : it->second;
 }
 
+void SceneContent::Reload() {
+    for (auto& [name, ref] : templates_)
+        if (GameObject* t = ref.get()) engine_->Destroy(*t);
+    templates_.clear();
+    templateNames_.clear();
+    documents_.clear();
+    soundsLoaded_ = false;
+    sounds_.clear();
+    animations_.clear();
+    texts_.clear();
+    sprites_.reset();
+    reported_.clear();
+}
+
 void SceneContent::LoadSounds() {
     soundsLoaded_ = true;
     for (const std::string& file : FilesIn(root_ / "sounds", ".json", false)) {

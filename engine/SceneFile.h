@@ -100,6 +100,11 @@ public:
 
     const std::vector<ContentError>& errors() const { return errors_; }
 
+    // Forgets every file read so far, so the next build reads them again from disk (the
+    // desktop's reload key). The templates built from them are destroyed at the end of the
+    // frame; load a scene then to see the files as they are now. Errors are reported anew.
+    void Reload();
+
     // A parsed content file (by its path under the content folder), read once; null when it
     // cannot be read or parsed (reported).
     const nlohmann::json* Document(const std::string& relative);

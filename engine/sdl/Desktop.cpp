@@ -219,6 +219,10 @@ int Desktop::Run(Engine& engine) {
                     break;
                 }
                 case SDL_KEYDOWN:
+                    if (ev.key.keysym.sym == SDLK_F5 && !ev.key.repeat && impl_->options.reload) {
+                        impl_->options.reload(engine);
+                        break;
+                    }
                     if (!ev.key.repeat) engine.input.PressKey(MapKey(ev.key.keysym.sym));
                     break;
                 case SDL_KEYUP:

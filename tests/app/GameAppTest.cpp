@@ -4,7 +4,13 @@
 #include <sstream>
 
 #include "app/GameApp.h"
+#include "board/MyGrid.h"
+#include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "engine/SceneFile.h"
+#include "engine/SpriteRenderer.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -226,6 +232,42 @@ TEST(GameApp, CheckContentPrintsEveryAuthoringErrorWithItsFileAndPointer) {
               std::string::npos)
         << printed;
     EXPECT_NE(err.str().find("2 errors"), std::string::npos) << err.str();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameApp, TheReloadKeyBuildsTheSceneAnewFromTheFilesAsTheyAreNow) {
+    testing_support::TempDir dir;
+    const auto content = dir.path() / "content";
+    CopyContent(content);
+    std::ostringstream out, err;
+    app::ParseResult r = app::ParseArgs({"--headless", "--frames", "1", "--level", "2", "--content", content.string()}, out, err);
+    ASSERT_TRUE(r.options);
+    int code = 0;
+    auto game = app::Game::Start(*r.options, "", 1080, 1920, err, code);
+    ASSERT_NE(game, nullptr) << err.str();
+    engine::Engine& e = game->engine();
+    auto viewSize = [&e] { return e.activeScene()->Find("Main Camera", true)->GetComponent<engine::Camera>()->orthographicSize; };
+    auto stoneSprite = [&e] {
+        return engine::SceneContent::Of(e).Template("pieces/Stone")->Find("Sprite")->GetComponent<engine::SpriteRenderer>()->sprite;
+    };
+    EXPECT_FLOAT_EQ(viewSize(), 9.0f);
+    EXPECT_EQ(stoneSprite(), "stone_s0");
+    e.Frame(0.01);
+
+    // A designer changes a scene and a template and presses the key.
+    Replace(content / "scenes/Match3.json", "\"orthographicSize\": 9", "\"orthographicSize\": 10");
+    Replace(content / "templates/pieces/Stone.json", "\"sprite\": \"stone_s0\"", "\"sprite\": \"stone_s1\"");
+    app::ReloadContent(e);
+    e.Frame(0.01);
+    EXPECT_FLOAT_EQ(viewSize(), 10.0f);
+    EXPECT_EQ(stoneSprite(), "stone_s1");
+    // The level starts over on the new board and plays.
+    for (int i = 0; i < 300; ++i) e.Frame(1.0 / 60);
+    EXPECT_TRUE(e.activeScene()->Find("Board", true)->GetComponent<game::MyGrid>()->GamePlayEnable);
+    EXPECT_TRUE(engine::SceneContent::Of(e).errors().empty());
 }
 
 }  // namespace
