@@ -282,10 +282,10 @@ public:
         Scope scope;
         std::string path;
         std::string componentClass;  // Component: the class asked for, or empty
-        std::string wanted;          // Component: the field's type, for the message
+        const char* wanted;          // Component: the field's type (mangled), for the message
         std::function<void(GameObject*)> setObject;
         std::function<bool(Component*)> accept;
-        std::string file, pointer;
+        std::string relative, pointer;  // the file (under the content folder) and the value
         int index = -1;  // Component: the n-th of its class; -1: the first `accept` takes
     };
 
@@ -369,8 +369,8 @@ public:
             return set(t);
         }
         if (!ref.is_string()) return Expected("an object's path, {\"template\": name} or null", ref);
-        build_.pending.push_back({Pending::Kind::Object, scope, ref.get<std::string>(), "", "", std::move(set), nullptr,
-                                  FileName(), Pointer()});
+        build_.pending.push_back({Pending::Kind::Object, scope, ref.get<std::string>(), "", nullptr, std::move(set),
+                                  nullptr, relative_, Pointer()});
     }
 
     void ReferComponent(const json& ref, const char* wanted, std::function<bool(Component*)> accept) override {
@@ -405,8 +405,8 @@ public:
             Pop();
             return;
         }
-        const std::string wantedName = wanted ? Demangle(wanted) : std::string();
         if (!templateName.empty()) {
+            const std::string wantedName = wanted ? Demangle(wanted) : std::string();
             // A component of a template: the template is built now.
             GameObject* t = build_.content().Template(templateName);
             if (!t) return Error("unknown template \"" + templateName + "\" (templates/" + templateName + ".json)");
@@ -415,8 +415,8 @@ public:
                       (wantedName.empty() ? std::string() : " (" + wantedName + ")"));
             return;
         }
-        build_.pending.push_back({Pending::Kind::Component, scope, path, cls, wantedName, nullptr, std::move(accept),
-                                  FileName(), Pointer(), index});
+        build_.pending.push_back({Pending::Kind::Component, scope, path, cls, wanted, nullptr, std::move(accept),
+                                  relative_, Pointer(), index});
     }
 
     void ReferCall(const json& call, PersistentCall& into) override {
@@ -536,7 +536,7 @@ void ContentBuild::Resolve() {
         GameObject* o = Lookup(p.scope, p.path, skipped);
         if (skipped) continue;
         if (!o) {
-            content_.Report({p.file, p.pointer, "no object at the path \"" + p.path + "\""});
+            content_.Report({(content_.root() / p.relative).string(), p.pointer, "no object at the path \"" + p.path + "\""});
             continue;
         }
         if (p.kind == Pending::Kind::Object) {
@@ -545,11 +545,11 @@ void ContentBuild::Resolve() {
         }
         const ClassInfo* cls = p.componentClass.empty() ? nullptr : content_.registry().Find(p.componentClass);
         if (!Pick(*o, cls, p.index, p.accept))
-            content_.Report({p.file, p.pointer,
+            content_.Report({(content_.root() / p.relative).string(), p.pointer,
                              "\"" + p.path + "\" has no component " +
                                  (p.componentClass.empty() ? std::string("of the wanted type")
                                                            : "\"" + p.componentClass + "\" of the wanted type") +
-                                 (p.wanted.empty() ? std::string() : " (" + p.wanted + ")")});
+                                 (p.wanted ? " (" + Demangle(p.wanted) + ")" : std::string())});
     }
     pending.clear();
 }
