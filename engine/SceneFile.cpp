@@ -69,6 +69,55 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder, const std:
     return out;
 }
 
+// The argument of a call or an event that is a plain value: none, a whole number, a number, a
+// switch or a text (`arg` null when the content gives none). False for the other kinds.
+bool ReadPlainArgument(ArgumentKind kind, const std::string& method, const json* arg, ReadContext& ctx,
+                       CallArgument& out) {
+    switch (kind) {
+        case ArgumentKind::None:
+            if (arg) ctx.Error(method + " takes no argument");
+            return true;
+        case ArgumentKind::Int: {
+            int v = 0;
+            if (arg) Codec<int>::Read(*arg, v, ctx);
+            out = v;
+            return true;
+        }
+        case ArgumentKind::Float: {
+            float v = 0;
+            if (arg) Codec<float>::Read(*arg, v, ctx);
+            out = v;
+            return true;
+        }
+        case ArgumentKind::Bool: {
+            bool v = false;
+            if (arg) Codec<bool>::Read(*arg, v, ctx);
+            out = v;
+            return true;
+        }
+        case ArgumentKind::String: {
+            std::string v;
+            if (arg) Codec<std::string>::Read(*arg, v, ctx);
+            out = v;
+            return true;
+        }
+        case ArgumentKind::Object:
+        case ArgumentKind::Component:
+            return false;
+    }
+    return false;
+}
+
+// Where a component stands among its object's components of the same class (0 for the first).
+int IndexInClass(const Component& c, const ClassInfo& info) {
+    int index = 0;
+    for (const auto& other : c.gameObject().components()) {
+        if (other.get() == &c) break;
+        if (!other->IsDestroyRequested() && info.isInstance(*other)) ++index;
+    }
+    return index;
+}
+
 }  // namespace
 
 // --- the content of an engine -------------------------------------------------------------
@@ -458,33 +507,6 @@ public:
         const json arg = call.value("argument", json());
         Push("argument");
         switch (m->argument) {
-            case ArgumentKind::None:
-                if (has) Error(method + " takes no argument");
-                break;
-            case ArgumentKind::Int: {
-                int v = 0;
-                if (has) Codec<int>::Read(arg, v, *this);
-                into.argument = v;
-                break;
-            }
-            case ArgumentKind::Float: {
-                float v = 0;
-                if (has) Codec<float>::Read(arg, v, *this);
-                into.argument = v;
-                break;
-            }
-            case ArgumentKind::Bool: {
-                bool v = false;
-                if (has) Codec<bool>::Read(arg, v, *this);
-                into.argument = v;
-                break;
-            }
-            case ArgumentKind::String: {
-                std::string v;
-                if (has) Codec<std::string>::Read(arg, v, *this);
-                into.argument = v;
-                break;
-            }
             case ArgumentKind::Object:
                 into.argument = Ref<GameObject>();
                 if (has) ReferObject(arg, [target](GameObject* o) { target->argument = Ref<GameObject>(o); });
@@ -496,6 +518,9 @@ public:
                         target->argument = Ref<Component>(c);
                         return true;
                     });
+                break;
+            default:
+                ReadPlainArgument(m->argument, method, has ? &arg : nullptr, *this, into.argument);
                 break;
         }
         Pop();
@@ -948,40 +973,11 @@ std::shared_ptr<const AnimatorController> SceneContent::Animation(const std::str
                             const json arg = e.value("argument", json());
                             const bool has = e.contains("argument");
                             file.Push("argument");
-                            switch (out.resolved->argument) {
-                                case ArgumentKind::None:
-                                    if (has) file.Error(out.method + " takes no argument");
-                                    break;
-                                case ArgumentKind::Int: {
-                                    int v = 0;
-                                    if (has) Codec<int>::Read(arg, v, file);
-                                    out.argument = v;
-                                    break;
-                                }
-                                case ArgumentKind::Float: {
-                                    float v = 0;
-                                    if (has) Codec<float>::Read(arg, v, file);
-                                    out.argument = v;
-                                    break;
-                                }
-                                case ArgumentKind::Bool: {
-                                    bool v = false;
-                                    if (has) Codec<bool>::Read(arg, v, file);
-                                    out.argument = v;
-                                    break;
-                                }
-                                case ArgumentKind::String: {
-                                    std::string v;
-                                    if (has) Codec<std::string>::Read(arg, v, file);
-                                    out.argument = v;
-                                    break;
-                                }
-                                case ArgumentKind::Object:
-                                case ArgumentKind::Component:
-                                    // A controller is shared by every object that plays it.
-                                    file.Error("an animation event cannot pass an object or a component");
-                                    out.resolved = nullptr;
-                                    break;
+                            if (!ReadPlainArgument(out.resolved->argument, out.method, has ? &arg : nullptr, file,
+                                                   out.argument)) {
+                                // A controller is shared by every object that plays it.
+                                file.Error("an animation event cannot pass an object or a component");
+                                out.resolved = nullptr;
                             }
                             file.Pop();
                             if (out.resolved) state->events.push_back(std::move(out));
@@ -1073,12 +1069,7 @@ public:
         if (!info) return nullptr;
         if (obj.is_object()) {
             json out{{"template", obj["template"]}, {"component", info->name}};
-            int index = 0;
-            for (const auto& other : c->gameObject().components()) {
-                if (other.get() == c) break;
-                if (info->isInstance(*other)) ++index;
-            }
-            if (index > 0) out["index"] = index;
+            if (const int index = IndexInClass(*c, *info)) out["index"] = index;
             return out;
         }
         if (!obj.is_string()) return nullptr;
@@ -1090,12 +1081,7 @@ public:
                 break;
             }
         json out{{"object", obj}, {"component", info->name}};
-        int index = 0;
-        for (const auto& other : c->gameObject().components()) {
-            if (other.get() == c) break;
-            if (!other->IsDestroyRequested() && info->isInstance(*other)) ++index;
-        }
-        if (index > 0) out["index"] = index;
+        if (const int index = IndexInClass(*c, *info)) out["index"] = index;
         return out;
     }
     json Call(const PersistentCall& call) override {
