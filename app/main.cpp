@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
     std::cerr << startProblems.str();
     if (!game) {
         // A player who started the game from a desktop sees no terminal: say it in a box too.
-        if (exitCode == 2 && options.mode() == Mode::Window) engine::sdl::Desktop::ShowError("Qandan", startProblems.str());
+        // (Not for a run bounded by --frames, which nobody may be watching.)
+        if (exitCode == 2 && options.mode() == Mode::Window && options.frames < 0)
+            engine::sdl::Desktop::ShowError("Qandan", startProblems.str());
         return exitCode;
     }
     engine::Engine& e = game->engine();
