@@ -25,10 +25,6 @@
 
 namespace app {
 
-std::string Version() {
-    return QANDAN_VERSION;
-}
-
 std::string Usage() {
     return "usage: qandan [options]\n"
            "  --data-dir DIR     where the preference store and every file the game writes go\n"
@@ -114,7 +110,7 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
             out << Usage();
             return {};
         } else if (a == "--version") {
-            out << "qandan " << Version() << "\n";
+            out << "qandan " << Version() << " (" << (Commit().empty() ? "commit unknown" : "commit " + Commit()) << ")\n";
             return {};
         } else if (a == "--data-dir") {
             if (!value(text)) return {std::nullopt, 2};
@@ -207,12 +203,18 @@ std::filesystem::path DefaultDataDir() {
 }
 
 std::filesystem::path DefaultContentDir(const std::filesystem::path& programPath) {
+    // An installed game keeps its content in PREFIX/share/qandan/content beside PREFIX/bin, so
+    // the tree can move: the running program's own file first (it is there even when the
+    // program was started through $PATH or a link), then the path it was started by.
     std::error_code ec;
-    if (!programPath.empty()) {
-        auto installed = programPath.parent_path() / ".." / "share" / "qandan" / "content";
-        if (std::filesystem::is_directory(installed, ec))
-            return std::filesystem::weakly_canonical(installed, ec);
+    std::vector<std::filesystem::path> programs;
+    if (auto self = std::filesystem::read_symlink("/proc/self/exe", ec); !ec) programs.push_back(self);
+    if (!programPath.empty() && programPath.has_parent_path()) programs.push_back(programPath);
+    for (const auto& program : programs) {
+        auto installed = program.parent_path() / ".." / "share" / "qandan" / "content";
+        if (std::filesystem::is_directory(installed, ec)) return std::filesystem::weakly_canonical(installed, ec);
     }
+    // A build tree reads the source tree's.
     return QANDAN_SOURCE_CONTENT_DIR;
 }
 
@@ -243,7 +245,7 @@ bool ContentReady(engine::Engine& engine, std::string& why) {
         try {
             const nlohmann::json parsed = nlohmann::json::parse(*text);
             (void)parsed;
-        } catch (const nlohmann::json::parse_error& e) {
+        } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number out of range
             why = file.string() + ": is not well-formed JSON (" + e.what() + ")";
             return false;
         }

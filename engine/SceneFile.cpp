@@ -155,7 +155,7 @@ const json* SceneContent::Document(const std::string& relative) {
         } else {
             try {
                 doc = json::parse(*text);
-            } catch (const json::parse_error& e) {
+            } catch (const json::exception& e) {  // a syntax error, or a number out of range
                 Report({FileName(relative), "", std::string("is not well-formed JSON (") + e.what() + ")"});
             }
         }
@@ -168,7 +168,7 @@ bool SceneContent::SetDocument(const std::string& relative, const std::string& t
     std::optional<json> doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // a syntax error, or a number out of range
         Report({FileName(relative), "", std::string("is not well-formed JSON (") + e.what() + ")"});
     }
     const bool ok = doc.has_value();

@@ -422,3 +422,16 @@ TEST_F(SceneFileTest, TheSchemaDescribesEveryRegisteredComponentAndItsFields) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneFileTest, ANumberTooLargeForJsonIsAnErrorOfTheFileNotACrash) {
+    // The reader's number overflow, not a syntax error: the file is refused like one.
+    Write("scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "TestAllKinds", "delay": 1E400}]}]})");
+    Load();
+    EXPECT_FALSE(built_);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("scenes/S.json: is not well-formed JSON"), std::string::npos) << Errors()[0];
+}
+
+}  // namespace
