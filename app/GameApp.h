@@ -56,6 +56,9 @@ struct ParseResult {
 ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 std::string Version();
+// The commit the build was made from ("1a2b3c4d5e"), or empty for a build outside a git
+// checkout (a source tarball).
+std::string Commit();
 std::string Usage();
 
 // The per-user data directory: $XDG_DATA_HOME/qandan or ~/.local/share/qandan.

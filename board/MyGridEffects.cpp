@@ -180,7 +180,7 @@ MyGamePiece* MyGrid::SelectTargetForPaperPlane(int x, int y) {
         return it == paperPlaneTargets.end() || static_cast<int>(p->steps.size()) - it->second > 0;
     };
     const LevelManager* lm = levelManager_.get();
-    auto serves = [lm](const MyGamePiece* p, int goal) {
+    auto serves = [](const MyGamePiece* p, int goal) {
         return p->color == goal ||
                std::find(p->myFamilyColors.begin(), p->myFamilyColors.end(), goal) != p->myFamilyColors.end();
     };

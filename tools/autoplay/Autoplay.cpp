@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/GameApp.h"
 #include "app/MainPageScene.h"
 #include "app/Match3Scene.h"
 #include "board/LevelManager.h"
@@ -416,7 +417,7 @@ bool ParseInt(const std::string& text, long long min, long long max, long long& 
 
 int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Player player;
-    player.contentDir = QANDAN_SOURCE_CONTENT_DIR;
+    player.contentDir = app::DefaultContentDir({});
     std::filesystem::path levelsFile;
     long long firstLevel = 1, lastLevel = 1LL << 30, seeds = 100, firstSeed = 1, shard = 0, shards = 1;
     long long jobs = std::max(1u, std::thread::hardware_concurrency());
