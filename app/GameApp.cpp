@@ -49,6 +49,8 @@ std::string Usage() {
            "  --after SECONDS    the off-screen frame comes this many seconds of game time after\n"
            "                     the last scripted swap (after the level's start without --moves)\n"
            "  --frames N         stop after N frames\n"
+           "  --scene NAME       start on the scene NAME instead of the first (Match3, MainPage);\n"
+           "                     with --screenshot, --after counts from its start\n"
            "  --window WxH       window size in pixels (default 540x960)\n"
            "  --report-startup   print the time to the first frame and the resident memory\n"
            "  --check-content    read every content file, print every authoring error and exit\n"
@@ -154,6 +156,10 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
                             "'");
             o.windowWidth = w;
             o.windowHeight = h;
+        } else if (a == "--scene") {
+            if (!value(text)) return {std::nullopt, 2};
+            if (text.empty()) return fail("--scene takes the name of a scene");
+            o.scene = text;
         } else if (a == "--check-content") {
             o.checkContent = true;
         } else if (a == "--content-schema") {
@@ -403,7 +409,15 @@ std::unique_ptr<Game> Game::Start(const Options& options, const std::filesystem:
         exitCode = 2;
         return nullptr;
     }
-    if (!first.empty()) e.LoadSceneNow(first);
+    const std::string start = options.scene.empty() ? first : options.scene;
+    if (!e.HasScene(start)) {
+        std::string names;
+        for (const std::string& n : e.SceneNames()) names += (names.empty() ? "" : ", ") + n;
+        err << "qandan: --scene " << start << ": the game has no such scene (its scenes: " << names << ")\n";
+        exitCode = 2;
+        return nullptr;
+    }
+    if (!start.empty()) e.LoadSceneNow(start);
 
     if (options.level > 0) {
         game::MyGrid* grid = BoardOf(e);
@@ -475,14 +489,19 @@ int RunShot(Game& game, const Options& options, const FrameWriter& draw, std::os
             std::ostream& err) {
     engine::Engine& e = game.engine();
     ScriptedPlay play(options.moves.value_or(std::vector<Swap>{}), /*settle*/ false);
-    if (auto code = PlayScript(e, play, err)) return *code;
-    using Stop = ScriptedPlay::Stop;
     int code = 0;
-    if (!play.message().empty()) {
-        err << "qandan: " << play.message() << "\n";
-        if (play.stop() != Stop::LevelEnded) code = 1;  // the picture is drawn all the same
+    double from = e.time.time;
+    // A scene without a board (the main page, the intro) is drawn `after` seconds from its start.
+    if (options.moves || BoardOf(e)) {
+        if (auto stopped = PlayScript(e, play, err)) return *stopped;
+        using Stop = ScriptedPlay::Stop;
+        if (!play.message().empty()) {
+            err << "qandan: " << play.message() << "\n";
+            if (play.stop() != Stop::LevelEnded) code = 1;  // the picture is drawn all the same
+        }
+        from = play.endedAt();
     }
-    const double until = play.endedAt() + options.after - 1e-9;
+    const double until = from + options.after - 1e-9;
     while (e.time.time < until) e.Frame(kHeadlessFrame);
     std::string why;
     if (!draw(e, options.screenshot, why)) {
@@ -490,8 +509,13 @@ int RunShot(Game& game, const Options& options, const FrameWriter& draw, std::os
         e.Quit();
         return 1;
     }
-    out << "wrote " << options.screenshot.string() << ": level " << LevelOf(e) << ", seed " << game.seed()
-        << ", " << play.played() << " of " << play.total() << " moves, game time " << e.time.time << " s\n";
+    out << "wrote " << options.screenshot.string() << ": ";
+    if (BoardOf(e))
+        out << "level " << LevelOf(e) << ", seed " << game.seed() << ", " << play.played() << " of " << play.total()
+            << " moves";
+    else
+        out << "scene " << (e.activeScene() ? e.activeScene()->name() : std::string("none")) << ", seed " << game.seed();
+    out << ", game time " << e.time.time << " s\n";
     e.Quit();
     return code;
 }

@@ -31,6 +31,7 @@ struct Options {
     std::optional<std::vector<Swap>> moves;  // scripted swaps, when given (maybe none)
     double after = -1;                       // off-screen shot this many seconds after the moves
     int windowWidth = 540, windowHeight = 960;
+    std::string scene;                        // the scene to start on; empty: the game's first
     bool checkContent = false;                // read every content file, print every error, exit
     std::filesystem::path contentSchema;      // write the JSON Schema of scene and template files
 

@@ -32,6 +32,7 @@ TEST(GameApp, CommandLine) {
         {{"--frames", "-3"}, false, 2, "--frames takes a whole number"},
         {{"--headless"}, false, 2, "--headless needs --frames"},
         {{"--bogus"}, false, 2, "unknown option '--bogus'"},
+        {{"--scene", ""}, false, 2, "--scene takes the name of a scene"},
         {{"--data-dir", "/tmp/x", "--content", "c", "--frames", "3", "--headless", "--seed", "9"},
          true,
          0,
@@ -185,6 +186,8 @@ TEST(GameApp, WithoutItsContentTheGameStopsAtOnceNamingThePath) {
          "scenes/Match3.json: no such scene file"},
         {"no main page", [](const std::filesystem::path& c) { std::filesystem::remove(c / "scenes/MainPage.json"); },
          "scenes/MainPage.json: no such scene file"},
+        {"a scene the game does not have", [](const std::filesystem::path&) {},
+         "--scene Attic: the game has no such scene (its scenes: Match3, MainPage)"},
         {"a scene that does not parse",
          [](const std::filesystem::path& c) { std::ofstream(c / "scenes/Match3.json") << "{\"objects\": ["; },
          "scenes/Match3.json: is not well-formed JSON"},
@@ -196,16 +199,18 @@ TEST(GameApp, WithoutItsContentTheGameStopsAtOnceNamingThePath) {
         CopyContent(content);
         b.breakIt(content);
         std::ostringstream out, err;
-        app::ParseResult r = app::ParseArgs({"--headless", "--frames", "1", "--content", content.string()}, out, err);
+        std::vector<std::string> args = {"--headless", "--frames", "1", "--content", content.string()};
+        if (std::string(b.what) == "a scene the game does not have") args.insert(args.end(), {"--scene", "Attic"});
+        app::ParseResult r = app::ParseArgs(args, out, err);
         ASSERT_TRUE(r.options);
         int code = 0;
         auto game = app::Game::Start(*r.options, "", 1080, 1920, err, code);
         EXPECT_EQ(game, nullptr);
         EXPECT_EQ(code, 2);
-        // One line, naming the path.
+        // One line, naming the path (or the scene asked for).
         const std::string said = err.str();
         EXPECT_NE(said.find(b.said), std::string::npos) << said;
-        EXPECT_NE(said.find(content.string()), std::string::npos) << said;
+        if (said.find("--scene") == std::string::npos) EXPECT_NE(said.find(content.string()), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
 }

@@ -150,3 +150,20 @@ TEST(OffscreenShot, TheLevelBuiltFromItsFilesDrawsToThePixelAsTheAssembledOneDid
 }
 
 }  // namespace
+
+namespace {
+
+// A scene without a board is drawn too, `--after` seconds from its own start.
+TEST(OffscreenShot, ASceneWithoutABoardIsDrawnFromItsStart) {
+    testing_support::TempDir dir;
+    const auto file = dir.path() / "main.png";
+    std::string printed;
+    ASSERT_EQ(Shoot({"--screenshot", file.string(), "--scene", "MainPage", "--seed", "2", "--after", "0"}, printed), 0)
+        << printed;
+    EXPECT_NE(printed.find("scene MainPage, seed 2, game time 0 s"), std::string::npos) << printed;
+    const Picture p = Load(file);
+    EXPECT_EQ(p.width, 1080);
+    EXPECT_EQ(p.height, 1920);
+}
+
+}  // namespace
