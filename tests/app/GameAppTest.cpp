@@ -210,7 +210,9 @@ TEST(GameApp, WithoutItsContentTheGameStopsAtOnceNamingThePath) {
         // One line, naming the path (or the scene asked for).
         const std::string said = err.str();
         EXPECT_NE(said.find(b.said), std::string::npos) << said;
-        if (said.find("--scene") == std::string::npos) EXPECT_NE(said.find(content.string()), std::string::npos) << said;
+        if (said.find("--scene") == std::string::npos) {
+            EXPECT_NE(said.find(content.string()), std::string::npos) << said;
+        }
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     }
 }
