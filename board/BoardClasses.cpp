@@ -6,6 +6,7 @@
 #include "board/BoosterProperties.h"
 #include "board/ClearPieceOnDestroy.h"
 #include "board/GameClasses.h"
+#include "board/IntroToMatch3Window.h"
 #include "board/LevelManager.h"
 #include "board/MyGamePiece.h"
 #include "board/MyGrid.h"
@@ -20,6 +21,8 @@
 #include "shell/Settings.h"
 #include "story/EventManager.h"
 #include "story/NumberCounter.h"
+#include "story/PanZoom.h"
+#include "story/WindowManager.h"
 
 namespace game {
 
@@ -36,6 +39,7 @@ void RegisterBoardClasses(engine::ComponentRegistry& r) {
     r.Add<BoosterOverlay>("BoosterOverlay");
     r.Add<BoosterPanel>("BoosterPanel");
     r.Add<BoardMask>("BoardMask");
+    r.Add<IntroToMatch3Window>("IntroToMatch3Window");
 }
 
 }  // namespace game

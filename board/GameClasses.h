@@ -11,11 +11,13 @@ namespace game {
 void RegisterBoardClasses(engine::ComponentRegistry& r);
 void RegisterStoryClasses(engine::ComponentRegistry& r);
 void RegisterShellClasses(engine::ComponentRegistry& r);
+void RegisterEconomyClasses(engine::ComponentRegistry& r);
 
 inline void RegisterGameClasses(engine::ComponentRegistry& r) {
     RegisterBoardClasses(r);
     RegisterStoryClasses(r);
     RegisterShellClasses(r);
+    RegisterEconomyClasses(r);
 }
 
 }  // namespace game
