@@ -206,11 +206,16 @@ std::unique_ptr<Scene> Engine::BuildScene(std::size_t index) {
 
 void Engine::Activate(Scene& scene) {
     scene.loaded_ = true;
-    // Object by object in hierarchy order: Awake then OnEnable of each component.
-    scene.ForEachObject([this](GameObject& o) {
-        if (!o.activeInHierarchy()) return;
-        for (std::size_t i = 0; i < o.components_.size(); ++i) EnableComponent(*o.components_[i]);
-    });
+    // Object by object in hierarchy order: Awake then OnEnable of each component. The order is
+    // taken first: an Awake that moves its object out (DontDestroyOnLoad) must not make the
+    // walk skip the next root.
+    std::vector<Ref<GameObject>> objects;
+    scene.ForEachObject([&objects](GameObject& o) { objects.emplace_back(&o); });
+    for (const auto& ref : objects) {
+        GameObject* o = ref.get();
+        if (!o || !o->activeInHierarchy()) continue;
+        for (std::size_t i = 0; i < o->components_.size(); ++i) EnableComponent(*o->components_[i]);
+    }
     auto persist = std::move(pendingPersist_);
     pendingPersist_.clear();
     for (auto& ref : persist)

@@ -4,14 +4,20 @@
 #include "engine/AudioSource.h"
 #include "engine/Image.h"
 #include "engine/Reflection.h"
+#include "engine/Text.h"
+#include "shell/Intro.h"
 #include "shell/LoadLevelAtOnce.h"
+#include "shell/MainPageSettings.h"
 #include "shell/Settings.h"
+#include "story/EventManager.h"
 
 namespace game {
 
 void RegisterShellClasses(engine::ComponentRegistry& r) {
     r.Add<Settings>("Settings");
     r.Add<LoadLevelAtOnce>("LoadLevelAtOnce");
+    r.Add<Intro>("Intro");
+    r.Add<MainPageSettings>("MainPageSettings");
 }
 
 }  // namespace game

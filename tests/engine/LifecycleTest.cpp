@@ -288,3 +288,26 @@ TEST(Lifecycle, ObjectsInstantiatedWhileASceneIsBuiltBelongToIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Moves its own object out of the scene as it wakes, as the analytics manager does.
+struct Survives : Journal {
+    void Awake() override {
+        Journal::Awake();
+        engine().DontDestroyOnLoad(gameObject());
+    }
+};
+
+TEST(Lifecycle, AnObjectThatSurvivesLoadsFromItsAwakeLeavesTheNextRootsToWake) {
+    std::vector<std::string> log;
+    auto e = MakeEngine([&log](Scene& s) {
+        s.Create("Manager").AddComponent<Survives>().out = &log;
+        s.Create("Camera").AddComponent<Journal>().out = &log;
+        s.Create("Board").AddComponent<Journal>().out = &log;
+    });
+    EXPECT_EQ(Only(log, "Awake"), (std::vector<std::string>{"Manager:Awake", "Camera:Awake", "Board:Awake"}));
+    EXPECT_EQ(&e->Find("Manager")->scene(), &e->persistentScene());
+}
+
+}  // namespace
