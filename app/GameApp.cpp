@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/AppClasses.h"
 #include "app/MainPageScene.h"
 #include "app/Match3Scene.h"
 #include "board/LevelFile.h"
@@ -55,6 +56,7 @@ std::string Usage() {
            "  --report-startup   print the time to the first frame and the resident memory\n"
            "  --check-content    read every content file, print every authoring error and exit\n"
            "                     (1 when there is any)\n"
+           "  --format-content FILE...  rewrite scene and template files in the house style\n"
            "  --content-schema FILE  write the JSON Schema of scene and template files, for an\n"
            "                     editor's completion and checking, and exit\n"
            "  --report-fps       print the window's frames per second when it closes\n"
@@ -160,6 +162,10 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
             if (!value(text)) return {std::nullopt, 2};
             if (text.empty()) return fail("--scene takes the name of a scene");
             o.scene = text;
+        } else if (a == "--format-content") {
+            // Every argument after it is a file.
+            for (++i; i < args.size(); ++i) o.formatContent.emplace_back(args[i]);
+            if (o.formatContent.empty()) return fail("--format-content needs one or more files");
         } else if (a == "--check-content") {
             o.checkContent = true;
         } else if (a == "--content-schema") {
@@ -225,12 +231,15 @@ std::filesystem::path DefaultContentDir(const std::filesystem::path& programPath
 }
 
 std::string RegisterScenes(engine::Engine& engine) {
-    // The intro, main page and level scenes are assembled here from content as they land;
-    // until the intro exists the game starts on a level, and the main page is a stand-in that
-    // goes back to it.
+    // Every scene is a content file of its name; the intro is the first. The level keeps its
+    // own registration, which bots also use without the level's interface.
+    RegisterClasses();
+    for (const char* name : {kIntroScene, MainPageScene::kName}) {
+        const std::string scene = name;
+        engine.RegisterScene(scene, [scene](engine::Scene& s) { engine::SceneContent::Of(s.engine()).BuildScene(s, scene); });
+    }
     Match3Scene::Register(engine);
-    MainPageScene::Register(engine);
-    return Match3Scene::kName;
+    return kIntroScene;
 }
 
 bool ContentReady(engine::Engine& engine, std::string& why) {
@@ -331,6 +340,34 @@ int CheckContent(const std::filesystem::path& contentDir, std::ostream& out, std
     return count ? 1 : 0;
 }
 
+int FormatContent(const std::vector<std::filesystem::path>& files, std::ostream& out, std::ostream& err) {
+    RegisterClasses();
+    int code = 0;
+    for (const auto& file : files) {
+        auto text = engine::files::ReadText(file);
+        if (!text) {
+            err << "qandan: cannot read " << file.string() << "\n";
+            code = 1;
+            continue;
+        }
+        nlohmann::json doc;
+        try {
+            doc = nlohmann::json::parse(*text);
+        } catch (const nlohmann::json::exception& e) {
+            err << "qandan: " << file.string() << ": is not well-formed JSON (" << e.what() << ")\n";
+            code = 1;
+            continue;
+        }
+        if (!engine::files::WriteTextAtomic(file, engine::ContentText(doc, engine::ComponentRegistry::Global()))) {
+            err << "qandan: cannot write " << file.string() << "\n";
+            code = 1;
+            continue;
+        }
+        out << "formatted " << file.string() << "\n";
+    }
+    return code;
+}
+
 int WriteContentSchema(const std::filesystem::path& contentDir, const std::filesystem::path& file,
                        std::ostream& out, std::ostream& err) {
     auto e = ContentEngine(contentDir);
@@ -409,7 +446,10 @@ std::unique_ptr<Game> Game::Start(const Options& options, const std::filesystem:
         exitCode = 2;
         return nullptr;
     }
-    const std::string start = options.scene.empty() ? first : options.scene;
+    // A level asked for, scripted swaps and pictures of a level go straight to the level.
+    const bool levelRun = options.level > 0 || options.mode() == Options::Mode::Script ||
+                          (options.mode() == Options::Mode::Shot && options.moves);
+    const std::string start = !options.scene.empty() ? options.scene : levelRun ? Match3Scene::kName : first;
     if (!e.HasScene(start)) {
         std::string names;
         for (const std::string& n : e.SceneNames()) names += (names.empty() ? "" : ", ") + n;

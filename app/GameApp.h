@@ -34,6 +34,7 @@ struct Options {
     std::string scene;                        // the scene to start on; empty: the game's first
     bool checkContent = false;                // read every content file, print every error, exit
     std::filesystem::path contentSchema;      // write the JSON Schema of scene and template files
+    std::vector<std::filesystem::path> formatContent;  // rewrite these content files in the house style
 
     enum class Mode {
         Window,  // the game in a window, for a player
@@ -67,8 +68,10 @@ std::filesystem::path DefaultDataDir();
 // The content directory: installed beside the program, else the source tree's.
 std::filesystem::path DefaultContentDir(const std::filesystem::path& programPath);
 
-// Registers every scene of the game on the engine and returns the name of the first one
-// (empty while the game has none).
+// The first scene of the game: the title, then the main page.
+inline constexpr const char* kIntroScene = "Intro";
+
+// Registers every scene of the game on the engine and returns the name of the first one.
 std::string RegisterScenes(engine::Engine& engine);
 
 // Before anything is built: the content folder exists and has a well-formed file for every
@@ -83,6 +86,11 @@ void ReloadContent(engine::Engine& engine);
 // the content folder, prints every error to `out` and returns 1 when there was any, else 0
 // (2 when the folder itself is missing).
 int CheckContent(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err);
+
+// --format-content FILE...: rewrites each scene or template file in the house style (members
+// in authoring order, fields in their class's order, short values on one line); the values are
+// left exactly as they are. 1 when a file cannot be read, parsed or written.
+int FormatContent(const std::vector<std::filesystem::path>& files, std::ostream& out, std::ostream& err);
 
 // --content-schema FILE: writes the JSON Schema of scene and template files (with the names of
 // the folder's sprites, sounds, animations and templates for completion).

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path contentDir =
         options.contentDir.empty() ? app::DefaultContentDir(argv[0]) : options.contentDir;
     if (options.checkContent) return app::CheckContent(contentDir, std::cout, std::cerr);
+    if (!options.formatContent.empty()) return app::FormatContent(options.formatContent, std::cout, std::cerr);
     if (!options.contentSchema.empty())
         return app::WriteContentSchema(contentDir, options.contentSchema, std::cout, std::cerr);
 
