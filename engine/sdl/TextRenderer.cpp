@@ -33,6 +33,14 @@ bool StaysWithPrevious(char32_t c) {
            (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2069) || c == 0x00AD || c == 0xFEFF;
 }
 
+constexpr char32_t kPersianZero = U'\u06F0';
+
+// The Persian digit for an ASCII one; both are European numbers to bidi, so runs keep
+// their order.
+char32_t PersianDigit(char32_t c) {
+    return c >= U'0' && c <= U'9' ? kPersianZero + (c - U'0') : c;
+}
+
 bool IsBreakSpace(char32_t c) {
     return c == U' ';
 }
@@ -49,6 +57,7 @@ struct TextRenderer::Impl {
     FontLocator::Fonts fonts;
     bool ttfReady = false;
     bool open = false;
+    bool persianFaceHasDigits = false;
 
     struct Key {
         int face;
@@ -216,6 +225,9 @@ bool TextRenderer::Open(const FontLocator::Fonts& fonts) {
         return false;
     }
     if (!fonts.latin.empty() && !impl_->Font(kLatin, false, kProbeSize, error_)) return false;
+    bool digits = true;
+    for (char32_t d = 0; d < 10; ++d) digits = digits && TTF_GlyphIsProvided32(persian, kPersianZero + d) != 0;
+    impl_->persianFaceHasDigits = digits;
     impl_->open = true;
     return true;
 }
@@ -269,6 +281,9 @@ TextRenderer::Layout TextRenderer::LayOut(std::string_view text, const Style& st
     std::u32string chars = utf8::Decode(text);
     // SDL_ttf draws a tab as a missing glyph; it only ever means a gap in a label.
     std::replace(chars.begin(), chars.end(), U'\t', U' ');
+    // One character for one, so indices into the label still hold.
+    if (persianDigits_ && impl_->persianFaceHasDigits)
+        std::transform(chars.begin(), chars.end(), chars.begin(), PersianDigit);
 
     std::size_t paraStart = 0;
     while (paraStart <= chars.size()) {

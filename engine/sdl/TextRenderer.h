@@ -23,6 +23,11 @@ namespace engine::sdl {
 // run's direction and script. Glyphs the Persian face lacks come from the Latin face, run
 // by run. Fonts are opened per pixel size and kept.
 //
+// The interface is Persian, so ASCII digits are drawn as the Persian digits ۰–۹ (unless
+// turned off). A label's text keeps ASCII digits because code reads numbers back from
+// labels; the swap happens before bidi, line breaking and shaping, so a label is measured,
+// wrapped and ordered with the digits it shows.
+//
 // Not thread-safe: SDL_ttf shares one FreeType library; use it from the render thread.
 class TextRenderer {
   public:
@@ -45,7 +50,7 @@ class TextRenderer {
 
     // A stretch of one line in one direction and one font, shaped as a whole.
     struct Run {
-        std::string text;       // UTF-8, logical order
+        std::string text;       // UTF-8, logical order, as drawn (digits already Persian)
         std::size_t start = 0;  // character indices [start, end) into the decoded label
         std::size_t end = 0;
         int level = 0;  // bidi embedding level; odd is right to left
@@ -102,6 +107,11 @@ class TextRenderer {
     bool OpenSystemFonts(const FontLocator::Overrides& overrides = {});
     bool IsOpen() const;
     const FontLocator::Fonts& Fonts() const;
+    // On by default, for every label whatever its direction; off draws ASCII digits as
+    // written. Set it before drawing: drawn labels are cached by their text. A Persian face
+    // without all ten Persian digits keeps the ASCII ones rather than drawing boxes.
+    void SetPersianDigits(bool on) { persianDigits_ = on; }
+    bool PersianDigits() const { return persianDigits_; }
     // The last failure; a later call that succeeds does not clear it.
     const std::string& Error() const { return error_; }
 
@@ -118,6 +128,7 @@ class TextRenderer {
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string error_;
+    bool persianDigits_ = true;
 };
 
 }  // namespace engine::sdl

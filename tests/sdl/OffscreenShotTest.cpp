@@ -132,10 +132,10 @@ std::uint64_t PixelHash(const Picture& p) {
     return h;
 }
 
-// The level scene is content read by the loader; before that it was assembled by code. The
-// frame of a level with swaps played, its windows' canvas, booster bar and board, is the same
-// to the pixel as the one the assembled scene drew (its hash was taken from that build).
-TEST(OffscreenShot, TheLevelBuiltFromItsFilesDrawsToThePixelAsTheAssembledOneDid) {
+// The frame of a level with swaps played, its windows' canvas, booster bar and board, read
+// from the level scene's files, is pinned to the pixel. The hash was first taken from the build
+// before scenes became content; it now includes the labels' Persian digits.
+TEST(OffscreenShot, ALevelFrameWithSwapsPlayedIsPinnedToThePixel) {
     testing_support::TempDir dir;
     const auto file = dir.path() / "level21.png";
     std::string printed;
@@ -146,7 +146,7 @@ TEST(OffscreenShot, TheLevelBuiltFromItsFilesDrawsToThePixelAsTheAssembledOneDid
         << printed;
     const Picture p = Load(file);
     ASSERT_EQ(p.width, 1080);
-    EXPECT_EQ(PixelHash(p), 0xf6897c81cd7bd2aaull) << std::hex << PixelHash(p);
+    EXPECT_EQ(PixelHash(p), 0xe120bb95b8d64ce6ull) << std::hex << PixelHash(p);
 }
 
 }  // namespace

@@ -110,6 +110,45 @@ TEST_F(SceneRendererTest, CanvasImagesAndLabelsDrawOverTheWorld) {
     EXPECT_GT(ink, 20);  // the label sits 600 canvas units above the middle: 125 px up
 }
 
+// A label's digits are drawn Persian whatever its direction, and its text keeps the ASCII
+// digits code reads back.
+TEST_F(SceneRendererTest, ALabelsDigitsAreDrawnPersianAndItsTextStaysAscii) {
+    if (!text.OpenSystemFonts()) GTEST_SKIP() << text.Error();
+    auto frame = [this](const std::string& written, bool rightToLeft, std::string* kept) {
+        auto e = Make([&](Scene& s) {
+            auto& canvas = s.Create("Canvas");
+            canvas.AddComponent<Canvas>();
+            auto& t = s.Create("Label", &canvas).AddComponent<engine::Text>();
+            t.size = {1000, 400};
+            t.fontSize = 200;
+            t.color = Color::white();
+            t.rightToLeft = rightToLeft;
+            t.text = written;
+        });
+        Draw(*e);
+        if (kept) *kept = e->FindObjectsOfType<engine::Text>().at(0)->text;
+        const auto* p = static_cast<const Uint8*>(surface->pixels);
+        return std::vector<Uint8>(p, p + static_cast<std::ptrdiff_t>(surface->h) * surface->pitch);
+    };
+    struct {
+        const char* written;
+        const char* drawn;
+    } cases[] = {{"25", "۲۵"}, {"29:5", "۲۹:۵"}, {"مرحله 7", "مرحله ۷"}};
+    for (const auto& c : cases) {
+        for (bool rightToLeft : {true, false}) {
+            SCOPED_TRACE(std::string(c.written) + (rightToLeft ? " rtl" : " ltr"));
+            std::string kept;
+            const auto pixels = frame(c.written, rightToLeft, &kept);
+            EXPECT_EQ(kept, c.written);
+            int ink = 0;
+            for (int y = 0; y < surface->h; ++y)
+                for (int x = 0; x < surface->w; ++x) ink += At(x, y).r > 128 ? 1 : 0;
+            EXPECT_GT(ink, 100) << "the label is drawn";
+            EXPECT_EQ(pixels, frame(c.drawn, rightToLeft, nullptr));
+        }
+    }
+}
+
 TEST_F(SceneRendererTest, AParticleBurstSpreadsFromItsObjectAndIsGoneAfterItsLife) {
     std::ofstream(dir.path() / "burst.json")
         << R"({"sprite": "red", "count": 30, "lifetime": 0.5, "speed": [2, 2], "gravity": 0, "size": 0.3,

@@ -96,13 +96,21 @@ TEST_F(TextRendererTest, RunsAreOrderedShapedAndGivenTheirFont) {
         const char* script;
         bool fallback;
     };
+    // ASCII digits are drawn, so laid out, as Persian ones: "Level 5" is Latin letters and a
+    // Persian digit, and the digit always comes from the Persian face.
     struct {
         const char* label;
+        const char* drawn;           // the label with the digits it shows
         std::vector<Expected> runs;  // left to right
     } cases[] = {
-        {"Level 5 مرحله", {{" مرحله", true, "Arab", false}, {"Level 5", false, "Latn", !persianHasLatin}}},
-        {"سطح 12", {{"12", false, "Latn", false}, {"سطح ", true, "Arab", false}}},
+        {"Level 5 مرحله",
+         "Level ۵ مرحله",
+         {{" مرحله", true, "Arab", false},
+          {persianHasLatin ? "Level ۵" : "Level ", false, persianHasLatin ? "Arab" : "Latn", !persianHasLatin},
+          {persianHasLatin ? "" : "۵", false, "Arab", false}}},
+        {"سطح 12", "سطح ۱۲", {{"۱۲", false, "Arab", false}, {"سطح ", true, "Arab", false}}},
         {kSample,
+         kSample,
          {{" حرکت مانده", true, "Arab", false},
           {"۳", false, "Arab", false},
           {persianHasDash ? " — " : "— ", true, "Arab", !persianHasDash},
@@ -123,7 +131,7 @@ TEST_F(TextRendererTest, RunsAreOrderedShapedAndGivenTheirFont) {
         for (std::size_t i = 0; i < expected.size(); ++i) {
             const TextRenderer::Run& run = line.runs[i];
             EXPECT_EQ(run.text, expected[i].text) << i;
-            EXPECT_EQ(run.text, Slice(c.label, run.start, run.end));
+            EXPECT_EQ(run.text, Slice(c.drawn, run.start, run.end));
             EXPECT_EQ(run.rtl(), expected[i].rtl) << i;
             EXPECT_EQ(run.script, expected[i].script) << i;
             EXPECT_EQ(run.fallbackFont, expected[i].fallback) << i;
