@@ -280,3 +280,26 @@ TEST(GameApp, TheReloadKeyBuildsTheSceneAnewFromTheFilesAsTheyAreNow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameApp, FormatContentRewritesAFileInTheHouseStyleAndKeepsItsValues) {
+    testing_support::TempDir dir;
+    const auto file = dir.path() / "scene.json";
+    const std::string messy =
+        R"({"objects":[{"components":[{"sprite":"ui_panel","type":"Image","size":[900,1100]}],"name":"Panel","transform":{"position":[0,10,0]}}]})";
+    std::ofstream(file) << messy;
+    std::ostringstream out, err;
+    EXPECT_EQ(app::FormatContent({file, dir.path() / "missing.json"}, out, err), 1);
+    EXPECT_NE(err.str().find("missing.json"), std::string::npos);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(nlohmann::json::parse(text.str()), nlohmann::json::parse(messy));
+    // A component's type first, then its fields in its class's order; an object's name first.
+    EXPECT_NE(text.str().find(R"({"type": "Image", "size": [900, 1100], "sprite": "ui_panel"})"), std::string::npos)
+        << text.str();
+    EXPECT_LT(text.str().find("\"name\""), text.str().find("\"transform\""));
+}
+
+}  // namespace
