@@ -7,10 +7,9 @@ class Scene;
 
 namespace app {
 
-// The "MainPage" scene, built from content/scenes/MainPage.json. Until the house, its windows
-// and the pre-level window exist, it is a stand-in that loads "Match3" again on its first
-// frame: a won level leads to the next one (the level reads "FinalLevel") and a level left
-// through the settings panel starts over.
+// The "MainPage" scene, built from content/scenes/MainPage.json: the house behind the
+// counters, the lives, the switches and the level button, whose pre-level window starts the
+// next level ("FinalLevel"). A won, lost or left level comes back here.
 class MainPageScene {
   public:
     static constexpr const char* kName = "MainPage";

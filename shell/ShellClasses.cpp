@@ -6,7 +6,6 @@
 #include "engine/Reflection.h"
 #include "engine/Text.h"
 #include "shell/Intro.h"
-#include "shell/LoadLevelAtOnce.h"
 #include "shell/MainPageSettings.h"
 #include "shell/Settings.h"
 #include "story/EventManager.h"
@@ -15,7 +14,6 @@ namespace game {
 
 void RegisterShellClasses(engine::ComponentRegistry& r) {
     r.Add<Settings>("Settings");
-    r.Add<LoadLevelAtOnce>("LoadLevelAtOnce");
     r.Add<Intro>("Intro");
     r.Add<MainPageSettings>("MainPageSettings");
 }

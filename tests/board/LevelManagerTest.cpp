@@ -99,6 +99,18 @@ bool RunUntil(BoardWorld& w, const std::function<bool()>& done, double limit = 3
     return done();
 }
 
+// On the main page: the level button opens the pre-level window and its play button starts
+// the stored next level. True once the level scene has loaded.
+bool PlayNextLevelFromTheMainPage(BoardWorld& w) {
+    if (w.engine().activeScene()->name() != "MainPage") return false;
+    w.engine().Frame(1.0 / 60);
+    if (!Press(w, "Canvas/GeneralUI/LevelButton")) return false;
+    if (!RunUntil(w, [&] { return Ui(w, "Canvas/IntroUI/IntroWindow")->activeInHierarchy(); }, 3)) return false;
+    w.Run(1);
+    if (!Press(w, "Canvas/IntroUI/IntroWindow/PlayButton")) return false;
+    return RunUntil(w, [&] { return w.engine().activeScene()->name() == "Match3"; }, 5);
+}
+
 // The last move: moves at 0 and the out-of-moves check started.
 void SpendLastMove(BoardWorld& w) {
     w.level().CurrentMoveNumber = 1;
@@ -375,8 +387,10 @@ TEST(LevelSession, AWinWithFourMovesLeftAndGoalsOf20And10Pays98CoinsAndAStar) {
                                                             "progression:2:Level1"}));
     // Back to the main page without a life taken, and on from there to the next level.
     ASSERT_TRUE(RunUntil(w, [&] { return w.engine().activeScene()->name() == "MainPage"; }, 5));
-    EXPECT_FALSE(w.engine().prefs.HasKey(PrefKeys::currentLives));
-    ASSERT_TRUE(RunUntil(w, [&] { return w.engine().activeScene()->name() == "Match3"; }, 1));
+    w.engine().Frame(1.0 / 60);
+    EXPECT_EQ(w.engine().prefs.GetInt(PrefKeys::currentLives, -1), 5);
+    ASSERT_TRUE(PlayNextLevelFromTheMainPage(w));
+    w.engine().Frame(1.0 / 60);
     EXPECT_EQ(w.level().levelNumber, 2);
     EXPECT_TRUE(w.Problems().empty()) << w.Problems().front();
 }
@@ -454,7 +468,10 @@ TEST(LevelSession, ShippedLevelOnePlayedToAWin) {
                                                         "resource:Source:Star:1", "progression:Complete:Level1"}));
     EXPECT_EQ(PublishedEvents(w).size(), 4u);
     ASSERT_TRUE(RunUntil(w, [&] { return w.engine().activeScene()->name() == "MainPage"; }, 5));
-    ASSERT_TRUE(RunUntil(w, [&] { return w.engine().activeScene()->name() == "Match3"; }, 1));
+    // The main page shows what the level paid, and its window offers the next level.
+    w.engine().Frame(1.0 / 60);
+    EXPECT_EQ(UiOf<engine::Text>(w, "Canvas/GeneralUI/TopBar/Coins").text, std::to_string(reward));
+    ASSERT_TRUE(PlayNextLevelFromTheMainPage(w));
     w.engine().Frame(1.0 / 60);
     EXPECT_EQ(w.level().levelNumber, 2);
     EXPECT_EQ(MakerEvents(w).back(), "progression:Start:Level2");
@@ -488,7 +505,7 @@ TEST(LevelSession, ShippedLevelPlayedToALossAndLeftThroughTheWindow) {
                                                         "resource:Sink:Live:1"}));
     EXPECT_EQ(PublishedEvents(w), (std::vector<std::string>{"progression:1:Level21", "progression:3:Level21",
                                                             "resource:Sink:Live:1:Lose:Lose In Level"}));
-    ASSERT_TRUE(RunUntil(w, [&] { return w.engine().activeScene()->name() == "Match3"; }, 1));
+    ASSERT_TRUE(PlayNextLevelFromTheMainPage(w));
     w.engine().Frame(1.0 / 60);
     EXPECT_EQ(w.level().levelNumber, 21);  // the same level again
     EXPECT_TRUE(w.Problems().empty()) << w.Problems().front();

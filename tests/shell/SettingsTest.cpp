@@ -400,11 +400,14 @@ TEST_F(SettingsTest, LeavingWithNoLifeLeftTakesNoneAndReportsNothing) {
     EXPECT_TRUE(PublishedResources().empty());
 }
 
-TEST_F(SettingsTest, TheMainPageStandInStartsTheLevelAgainWithAFreshPanel) {
+TEST_F(SettingsTest, LeavingShowsTheRealMainPageAndTheNextLevelHasAFreshPanel) {
     Load({}, {}, /*realMainPage=*/true);
     grid().PlayerPlayed = true;
     panel().LoadMainPage();
     ASSERT_TRUE(TimeUntilScene("MainPage"));
+    e->Frame(1.0 / 60);
+    EXPECT_NE(e->activeScene()->Find("Canvas/GeneralUI/LevelButton", true), nullptr);
+    e->LoadScene("Match3");
     ASSERT_TRUE(TimeUntilScene("Match3", 0.1));
     e->Frame(1.0 / 60);
     EXPECT_FALSE(panel().loadingMainPage);
