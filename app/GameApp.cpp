@@ -54,6 +54,8 @@ std::string Usage() {
            "                     with --screenshot, --after counts from its start\n"
            "  --window WxH       window size in pixels (default 540x960)\n"
            "  --report-startup   print the time to the first frame and the resident memory\n"
+           "  --log-urls         in the window, log the store pages the game would open instead\n"
+           "                     of opening them\n"
            "  --check-content    read every content file, print every authoring error and exit\n"
            "                     (1 when there is any)\n"
            "  --format-content FILE...  rewrite scene and template files in the house style\n"
@@ -166,6 +168,8 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
             // Every argument after it is a file.
             for (++i; i < args.size(); ++i) o.formatContent.emplace_back(args[i]);
             if (o.formatContent.empty()) return fail("--format-content needs one or more files");
+        } else if (a == "--log-urls") {
+            o.logUrls = true;
         } else if (a == "--check-content") {
             o.checkContent = true;
         } else if (a == "--content-schema") {

@@ -32,6 +32,7 @@ struct Options {
     double after = -1;                       // off-screen shot this many seconds after the moves
     int windowWidth = 540, windowHeight = 960;
     std::string scene;                        // the scene to start on; empty: the game's first
+    bool logUrls = false;                     // the window logs the addresses it would open
     bool checkContent = false;                // read every content file, print every error, exit
     std::filesystem::path contentSchema;      // write the JSON Schema of scene and template files
     std::vector<std::filesystem::path> formatContent;  // rewrite these content files in the house style

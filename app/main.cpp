@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     window.reportFps = options.reportFps;
     window.started = started;
     window.reload = app::ReloadContent;
+    window.logUrls = options.logUrls;
     std::shared_ptr<app::ScriptedPlay> script;
     if (options.moves) {
         // The swaps are played in the window as they would be headless; the player takes over after.

@@ -112,7 +112,12 @@ int Desktop::Run(Engine& engine) {
         engine.screen.height = std::max(1, h);
     };
     syncScreen();
-    engine.app.urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
+    if (impl_->options.logUrls) {
+        // Only says where it would go: for trying the game without a browser opening.
+        engine.app.urlOpener = [&engine](const std::string& url) { engine.log.Info("would open " + url); };
+    } else {
+        engine.app.urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
+    }
     bool capture = false;
     std::filesystem::path shot = impl_->options.screenshot;
     TextRenderer text;

@@ -30,6 +30,8 @@ class Desktop {
         bool reportFps = false;
         // Called before each frame, after the window's own input: scripted input goes here.
         std::function<void(Engine&)> beforeFrame;
+        // Addresses the game opens (the sibling games' store pages) are only logged.
+        bool logUrls = false;
         // Called when F5 is pressed: the game reads its content again.
         std::function<void(Engine&)> reload;
     };

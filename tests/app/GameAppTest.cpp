@@ -33,6 +33,7 @@ TEST(GameApp, CommandLine) {
         {{"--headless"}, false, 2, "--headless needs --frames"},
         {{"--bogus"}, false, 2, "unknown option '--bogus'"},
         {{"--scene", ""}, false, 2, "--scene takes the name of a scene"},
+        {{"--log-urls", "--scene", "MainPage"}, true, 0, ""},
         {{"--data-dir", "/tmp/x", "--content", "c", "--frames", "3", "--headless", "--seed", "9"},
          true,
          0,
