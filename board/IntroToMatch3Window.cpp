@@ -90,7 +90,15 @@ void IntroToMatch3Window::LoadLevelProperties(int LevelNumber) {
         auto field = [&fields](std::size_t i) { return i < fields.size() ? fields[i] : std::string_view{}; };
         TwoGoals = field(2) == "True";
         if (!TwoGoals)
-            if (engine::Image* goal2 = Goal2Sprite.get()) engine().Destroy(goal2->gameObject());
+            if (engine::Image* goal2 = Goal2Sprite.get()) {
+                // The one goal left takes the middle of the two places, not the first of them.
+                if (engine::Image* goal1 = Goal1Sprite.get();
+                    goal1 && goal1->gameObject().parent() == goal2->gameObject().parent()) {
+                    auto& at = goal1->gameObject().transform.localPosition;
+                    at.x = (at.x + goal2->gameObject().transform.localPosition.x) / 2.0f;
+                }
+                engine().Destroy(goal2->gameObject());
+            }
         ShowGoalPicture(Goal1Sprite, GoalsTypes, field(3));
         if (engine::Text* t = Goal1Counter.get(); t && fields.size() > 4) t->text = std::string(field(4));
         ShowGoalPicture(Goal2Sprite, GoalsTypes, field(5));

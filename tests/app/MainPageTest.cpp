@@ -148,6 +148,12 @@ TEST(MainPage, ALevelOfOneGoalShowsOneGoalAndOfTwoGoalsTwo) {
         // A level of one goal takes the second goal away.
         engine::GameObject* second = p.e().activeScene()->Find("Canvas/IntroUI/IntroWindow/Goal2", true);
         EXPECT_EQ(second && second->activeInHierarchy(), c.twoGoals);
+        // One goal stands in the middle; two stand side by side.
+        const float x = p.At("Canvas/IntroUI/IntroWindow/Goal1").transform.localPosition.x;
+        if (c.twoGoals)
+            EXPECT_GT(x, 50.0f);
+        else
+            EXPECT_NEAR(x, 0.0f, 1.0f);
     }
 }
 
