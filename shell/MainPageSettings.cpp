@@ -48,6 +48,8 @@ void MainPageSettings::Start() {
     }
     if (prefs.GetInt(PrefKeys::AudioEffects, PrefKeys::kDefaultSwitch) == 0) {
         if (engine::AudioSource* sfx = SFXPlayer.get()) sfx->mute = true;
+        for (const auto& p : otherEffectPlayers)
+            if (engine::AudioSource* s = p.get()) s->mute = true;
         ShowSprite(AudioEffectsImage, AudioEffectsOff);
         AudioEffectsState = false;
     }
@@ -84,6 +86,8 @@ void MainPageSettings::SwitchAudioEffects() {
     AudioEffectsState = !AudioEffectsState;
     ShowSprite(AudioEffectsImage, wasOn ? AudioEffectsOff : AudioEffectsOn);
     if (engine::AudioSource* sfx = SFXPlayer.get()) sfx->mute = wasOn;
+    for (const auto& p : otherEffectPlayers)
+        if (engine::AudioSource* s = p.get()) s->mute = wasOn;
     engine().prefs.SetInt(PrefKeys::AudioEffects, wasOn ? 0 : 1);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <set>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "engine/AssetKind.h"
@@ -69,6 +70,9 @@ class MainPageSettings : public engine::Component {
     engine::Ref<engine::Image> MusicImage;
     std::string MusicOn, MusicOff;
     engine::Ref<engine::AudioSource> SFXPlayer;
+    // Other players of sound effects on the page (the curtains, the windows' own sounds): the
+    // switch mutes them with the shared player, so "effects off" means every effect.
+    std::vector<engine::Ref<engine::AudioSource>> otherEffectPlayers;
     engine::Ref<engine::Image> AudioEffectsImage;
     std::string AudioEffectsOn, AudioEffectsOff;
     MarketType marketType = MarketType::CafeBazaar;
@@ -90,6 +94,7 @@ class MainPageSettings : public engine::Component {
         c.Field("MusicOn", &MainPageSettings::MusicOn, engine::AssetKind::Sprite);
         c.Field("MusicOff", &MainPageSettings::MusicOff, engine::AssetKind::Sprite);
         c.Field("SFXPlayer", &MainPageSettings::SFXPlayer);
+        c.Field("otherEffectPlayers", &MainPageSettings::otherEffectPlayers);
         c.Field("AudioEffectsImage", &MainPageSettings::AudioEffectsImage);
         c.Field("AudioEffectsOn", &MainPageSettings::AudioEffectsOn, engine::AssetKind::Sprite);
         c.Field("AudioEffectsOff", &MainPageSettings::AudioEffectsOff, engine::AssetKind::Sprite);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -170,6 +171,9 @@ int Desktop::Run(Engine& engine) {
     auto last = clock::now();
     int frames = 0;
     bool running = true;
+    // --report-startup: the start of the frame that loaded a scene not yet drawn.
+    bool timingLoad = false;
+    clock::time_point sceneLoadBegan = clock::now();
     // Frame statistics for --report-fps: the first frame is left out (it loads the sprites).
     clock::time_point firstPresented{};
     std::vector<double> workMs;
@@ -264,6 +268,7 @@ int Desktop::Run(Engine& engine) {
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         capture = impl_->options.maxFrames >= 0 && frames + 1 == impl_->options.maxFrames;
+        const int loadsBefore = engine.frameOfLastLoad();
         engine.Frame(dt);
         audio.Pump(engine);
         ++frames;
@@ -285,6 +290,21 @@ int Desktop::Run(Engine& engine) {
             std::printf("first frame after %.1f ms, resident %.1f MB\n", ms,
                         static_cast<double>(rssKb) / 1024.0);
             std::fflush(stdout);
+        }
+        if (impl_->options.reportStartup) {
+            // A scene loaded at the end of a frame is drawn by the next: from the start of the
+            // frame that loaded it to the end of the one that drew it.
+            if (timingLoad) {
+                const double ms = std::chrono::duration<double, std::milli>(clock::now() - sceneLoadBegan).count();
+                std::printf("scene %s first drawn %.1f ms after its load began\n",
+                            engine.activeScene() ? engine.activeScene()->name().c_str() : "?", ms);
+                std::fflush(stdout);
+                timingLoad = false;
+            }
+            if (engine.frameOfLastLoad() != loadsBefore && frames > 1) {
+                timingLoad = true;
+                sceneLoadBegan = now;
+            }
         }
         if (impl_->options.maxFrames >= 0 && frames >= impl_->options.maxFrames) break;
 

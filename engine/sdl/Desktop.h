@@ -22,7 +22,9 @@ class Desktop {
         int height = 960;
         int maxFrames = -1;                // stop after this many frames (smoke tests); -1 runs on
         std::filesystem::path screenshot;  // written after the last frame when set
-        // Prints the time from `started` to the first presented frame, and the resident memory.
+        // Prints the time from `started` to the first presented frame, and the resident memory;
+        // then, for every scene loaded later, the time from the frame that loaded it to its
+        // first drawn frame.
         bool reportStartup = false;
         std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
         // Prints, when the window closes, the frames per second from the first presented

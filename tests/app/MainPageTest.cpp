@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/GameApp.h"
+#include "engine/AudioSource.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -177,6 +178,22 @@ TEST(MainPage, AFullCurtainShowsOnlyAfterALevelWasLeft) {
         EXPECT_EQ(p.At("Canvas/FullCurtain").activeSelf(), left == 1);
         p.Run(2);
         EXPECT_FALSE(p.Shown("Canvas/FullCurtain"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainPage, SoundEffectsOffSilenceTheCurtainsToo) {
+    for (int effects : {1, 0}) {
+        SCOPED_TRACE(effects);
+        MainPage p([effects](engine::Prefs& s) { s.SetInt(PrefKeys::AudioEffects, effects); });
+        for (const char* curtain : {"Canvas/FullCurtain", "Canvas/Curtain"})
+            EXPECT_EQ(p.At(curtain).GetComponent<engine::AudioSource>()->mute, effects == 0) << curtain;
+        // The switch turns them back on (or off) with the shared player.
+        ASSERT_TRUE(p.Tap("Canvas/GeneralUI/SoundButtons/EffectsButton"));
+        EXPECT_EQ(p.At("Canvas/Curtain").GetComponent<engine::AudioSource>()->mute, effects == 1);
     }
 }
 
