@@ -91,14 +91,14 @@ void MainPageSettings::SwitchAudioEffects() {
     engine().prefs.SetInt(PrefKeys::AudioEffects, wasOn ? 0 : 1);
 }
 
-std::string MainPageSettings::AppPage(const std::string& gameName, MarketType market) {
-    for (const CrossPromotion& game : kGames) {
+std::string MainPageSettings::AppPage(const std::string& gameName, MarketType market) const {
+    for (const CrossPromotion& game : games) {
         if (gameName != game.key) continue;
         switch (market) {
             case MarketType::CafeBazaar:
-                return std::string(kBazaarAppPage) + game.package;
+                return bazaarAppPage + game.package;
             case MarketType::Myket:
-                return std::string(kMyketAppPage) + game.package;
+                return myketAppPage + game.package;
         }
         return {};
     }

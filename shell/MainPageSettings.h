@@ -44,18 +44,24 @@ class MainPageSettings : public engine::Component {
 
     // One of the maker's other games: the key the buttons pass and its Android package.
     struct CrossPromotion {
-        const char* key;
-        const char* package;
+        std::string key;
+        std::string package;
+
+        template <class B>
+        static void Describe(B& r) {
+            r.Field("key", &CrossPromotion::key);
+            r.Field("package", &CrossPromotion::package);
+        }
     };
-    static constexpr std::array<CrossPromotion, 4> kGames{{
-        {"StormquarryMobile", "com.orvogames.stormquarry"},
-        {"Lanternway2", "com.orvogames.lanternway2"},
-        {"Velmora", "com.orvogames.velmora"},
-        {"Hollowbeck", "com.orvogames.hollowbeck"},
-    }};
-    // The app page of a package on each store.
-    static constexpr const char* kBazaarAppPage = "https://cafebazaar.ir/app/";
-    static constexpr const char* kMyketAppPage = "https://myket.ir/app/";
+
+    // Settings: the sibling games' packages and the stores' app-page addresses (a page is the
+    // address followed by the package).
+    std::vector<CrossPromotion> games{{"StormquarryMobile", "com.orvogames.stormquarry"},
+                                      {"Lanternway2", "com.orvogames.lanternway2"},
+                                      {"Velmora", "com.orvogames.velmora"},
+                                      {"Hollowbeck", "com.orvogames.hollowbeck"}};
+    std::string bazaarAppPage = "https://cafebazaar.ir/app/";
+    std::string myketAppPage = "https://myket.ir/app/";
 
     // Editor fields, in declared order.
     engine::Ref<engine::Text> LevelNumberShower;
@@ -99,6 +105,9 @@ class MainPageSettings : public engine::Component {
         c.Field("AudioEffectsOn", &MainPageSettings::AudioEffectsOn, engine::AssetKind::Sprite);
         c.Field("AudioEffectsOff", &MainPageSettings::AudioEffectsOff, engine::AssetKind::Sprite);
         c.Field("marketType", &MainPageSettings::marketType);
+        c.Field("games", &MainPageSettings::games);
+        c.Field("bazaarAppPage", &MainPageSettings::bazaarAppPage);
+        c.Field("myketAppPage", &MainPageSettings::myketAppPage);
         c.Field("MusicState", &MainPageSettings::MusicState);
         c.Field("AudioEffectsState", &MainPageSettings::AudioEffectsState);
         c.Call("SwitchMusic", &MainPageSettings::SwitchMusic);
@@ -122,7 +131,7 @@ class MainPageSettings : public engine::Component {
     void AddPaperMoney(int value);
 
     // The app page of `gameName` on `market`; empty for an unknown game or market.
-    static std::string AppPage(const std::string& gameName, MarketType market);
+    std::string AppPage(const std::string& gameName, MarketType market) const;
 
   private:
     std::set<std::string> unknownGamesLogged_;

@@ -316,6 +316,15 @@ TEST_F(MainPageSettingsTest, EachGameKeyOpensItsAppPageOnTheBuildsStore) {
     }
 }
 
+TEST_F(MainPageSettingsTest, ThePackagesAndTheStoresAddressesAreSettings) {
+    Load({}, Market::Myket);
+    settings().games = {{"Velmora", "com.example.velmora"}};
+    settings().myketAppPage = "https://store.example/app/";
+    settings().OpenURL("Velmora");
+    settings().OpenURL("Hollowbeck");  // not among the settings' games
+    EXPECT_EQ(opened, std::vector<std::string>{"https://store.example/app/com.example.velmora"});
+}
+
 TEST_F(MainPageSettingsTest, AnUnknownKeyOrMarketOpensNothingAndIsLoggedOncePerKey) {
     Load();
     for (const char* key : {"", "velmora", "Lanternway", "Unknown"}) {
