@@ -33,8 +33,9 @@ void MainPageSettings::OnEnable() {
     ShowNumber(PaperMoney, prefs.GetInt(PrefKeys::PaperMoney, 0));
     ShowNumber(Stars, prefs.GetInt(PrefKeys::Stars, 0));
 
-    prefs.SetString(PrefKeys::VersionCode, versionCode);
-    if (engine::Text* t = VersionCode.get()) t->text = prefs.GetString(PrefKeys::VersionCode, versionCode);
+    const std::string version = versionCode.empty() ? engine().settings().version : versionCode;
+    prefs.SetString(PrefKeys::VersionCode, version);
+    if (engine::Text* t = VersionCode.get()) t->text = prefs.GetString(PrefKeys::VersionCode, version);
 
     if (EventManager* events = eventManager.get()) events->RunEvent(level);
 }

@@ -69,7 +69,7 @@ class MainPageSettings : public engine::Component {
     engine::Ref<engine::Text> PaperMoney;
     engine::Ref<engine::Text> Stars;
     engine::Ref<engine::Text> VersionCode;
-    std::string versionCode = "1.0.0";
+    std::string versionCode;  // empty: the build's own version
     engine::Ref<engine::GameObject> exit;
     engine::Ref<EventManager> eventManager;
     engine::Ref<engine::AudioSource> MusicPlayer;

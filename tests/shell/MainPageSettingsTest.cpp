@@ -197,8 +197,9 @@ TEST_F(MainPageSettingsTest, TheCountersAndTheVersionShowTheStoreAndTheLevelsTut
         EXPECT_EQ(Label("Canvas/Coins"), c.coins);
         EXPECT_EQ(Label("Canvas/PaperMoney"), c.paper);
         EXPECT_EQ(Label("Canvas/Stars"), c.stars);
-        EXPECT_EQ(Label("Canvas/Version"), "1.0.0");
-        EXPECT_EQ(e->prefs.GetString(PrefKeys::VersionCode), "1.0.0");
+        // Without an authored version text, the build's own version, stored over an older one.
+        EXPECT_EQ(Label("Canvas/Version"), e->settings().version);
+        EXPECT_EQ(e->prefs.GetString(PrefKeys::VersionCode), e->settings().version);
         engine::GameObject* tutorial = e->activeScene()->Find(std::string("Events/") + c.tutorial, true);
         ASSERT_NE(tutorial, nullptr);
         EXPECT_TRUE(tutorial->activeSelf());
