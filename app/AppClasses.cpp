@@ -5,7 +5,10 @@
 #include "analytics/OGA_Classes.h"
 #include "board/GameClasses.h"
 #include "engine/EngineClasses.h"
+#include "engine/Engine.h"
 #include "engine/Reflection.h"
+#include "engine/Scene.h"
+#include "engine/SceneFile.h"
 
 namespace app {
 
@@ -17,6 +20,11 @@ void RegisterClasses() {
         OrvoGameAnalytics::RegisterClasses(r);
         game::RegisterGameClasses(r);
     });
+}
+
+void RegisterContentScene(engine::Engine& engine, const std::string& name) {
+    RegisterClasses();
+    engine.RegisterScene(name, [name](engine::Scene& s) { engine::SceneContent::Of(s.engine()).BuildScene(s, name); });
 }
 
 }  // namespace app

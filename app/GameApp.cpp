@@ -237,11 +237,8 @@ std::filesystem::path DefaultContentDir(const std::filesystem::path& programPath
 std::string RegisterScenes(engine::Engine& engine) {
     // Every scene is a content file of its name; the intro is the first. The level keeps its
     // own registration, which bots also use without the level's interface.
-    RegisterClasses();
-    for (const char* name : {kIntroScene, MainPageScene::kName}) {
-        const std::string scene = name;
-        engine.RegisterScene(scene, [scene](engine::Scene& s) { engine::SceneContent::Of(s.engine()).BuildScene(s, scene); });
-    }
+    RegisterContentScene(engine, kIntroScene);
+    MainPageScene::Register(engine);
     Match3Scene::Register(engine);
     return kIntroScene;
 }
@@ -253,19 +250,16 @@ bool ContentReady(engine::Engine& engine, std::string& why) {
         why = "the content folder " + dir.string() + " does not exist";
         return false;
     }
-    const engine::SceneContent& content = engine::SceneContent::Of(engine);
+    // The files are read into the content's cache, so the scenes' builds do not read them again.
+    engine::SceneContent& content = engine::SceneContent::Of(engine);
     for (const std::string& name : engine.SceneNames()) {
-        const std::filesystem::path file = content.ScenePath(name);
-        auto text = engine::files::ReadText(file);
-        if (!text) {
-            why = file.string() + (engine::files::Exists(file) ? ": cannot be read" : ": no such scene file");
+        if (!content.HasScene(name)) {
+            why = content.ScenePath(name).string() + ": no such scene file";
             return false;
         }
-        try {
-            const nlohmann::json parsed = nlohmann::json::parse(*text);
-            (void)parsed;
-        } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number out of range
-            why = file.string() + ": is not well-formed JSON (" + e.what() + ")";
+        engine::ContentError failed;
+        if (!content.Document("scenes/" + name + ".json", &failed)) {
+            why = failed.Text();
             return false;
         }
     }

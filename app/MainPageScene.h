@@ -15,7 +15,6 @@ class MainPageScene {
     static constexpr const char* kName = "MainPage";
 
     static void Register(engine::Engine& engine);
-    static void Build(engine::Scene& scene);
 };
 
 }  // namespace app

@@ -78,9 +78,10 @@ void Animator::TellBehaviours(int state, bool entering) {
 
 void Animator::FireEvents(double from, double to) {
     if (!controller_ || current_ < 0 || to <= from) return;
-    const std::shared_ptr<const AnimatorController> keep = controller_;
+    // Every animator steps here each frame: a state without events costs a look, no more.
+    if (controller_->states[static_cast<std::size_t>(current_)].events.empty() || !HasOwner()) return;
+    const std::shared_ptr<const AnimatorController> keep = controller_;  // an event may swap it
     const AnimationState& s = keep->states[static_cast<std::size_t>(current_)];
-    if (s.events.empty() || !HasOwner()) return;
     const int state = current_;
     auto fire = [&](double a, double b) {
         for (const AnimationEvent& e : s.events) {

@@ -34,6 +34,21 @@ public:
     bool unscaledTime = false;  // follow real time, for windows animating while the game is paused
     bool keepStateOnDisable = false;
 
+    // The controller is set through SetController (which enters the default state), and the
+    // operations take string views, so both go through small functions.
+    template <class C>
+    static void Describe(C& c) {
+        c.template Property<std::shared_ptr<const AnimatorController>>(
+            "controller", [](const Animator& a) { return a.controller(); },
+            [](Animator& a, std::shared_ptr<const AnimatorController> controller) { a.SetController(std::move(controller)); });
+        c.Field("speed", &Animator::speed);
+        c.Field("unscaledTime", &Animator::unscaledTime);
+        c.Field("keepStateOnDisable", &Animator::keepStateOnDisable);
+        c.template Call<std::string>("Play", [](Animator& a, std::string state) { a.Play(state); });
+        c.template Call<std::string>("SetTrigger", [](Animator& a, std::string param) { a.SetTrigger(param); });
+        c.template Call<std::string>("ResetTrigger", [](Animator& a, std::string param) { a.ResetTrigger(param); });
+    }
+
     // Enters the default state with default parameters.
     void SetController(std::shared_ptr<const AnimatorController> c);
     const std::shared_ptr<const AnimatorController>& controller() const { return controller_; }

@@ -1,7 +1,5 @@
 #include "engine/Reflection.h"
 
-#include <cxxabi.h>
-
 #include "engine/AnimatorController.h"
 #include "engine/AudioClip.h"
 #include "engine/Files.h"

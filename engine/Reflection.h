@@ -282,7 +282,7 @@ struct Codec<glm::vec2> {
     static Json Write(const glm::vec2& v, WriteContext&) { return VectorCodec<2>::Write(v); }
     static Json Schema(SchemaContext&) { return VectorCodec<2>::Schema(); }
 };
-// A 3D vector may leave out z (0 then... the field's own z stays).
+// A 3D vector may leave out z, which then keeps the value it had.
 template <>
 struct Codec<glm::vec3> {
     static void Read(const Json& j, glm::vec3& v, ReadContext& ctx) { VectorCodec<3>::Read(j, v, ctx, 2); }

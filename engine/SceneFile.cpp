@@ -145,19 +145,26 @@ void SceneContent::Report(ContentError error) {
     errors_.push_back(std::move(error));
 }
 
-const json* SceneContent::Document(const std::string& relative) {
+const json* SceneContent::Document(const std::string& relative, ContentError* failed) {
     auto it = documents_.find(relative);
     if (it == documents_.end()) {
         std::optional<json> doc;
+        std::optional<ContentError> problem;
         auto text = files::ReadText(root_ / relative);
         if (!text) {
-            Report({FileName(relative), "", "cannot be read"});
+            problem = ContentError{FileName(relative), "", "cannot be read"};
         } else {
             try {
                 doc = json::parse(*text);
             } catch (const json::exception& e) {  // a syntax error, or a number out of range
-                Report({FileName(relative), "", std::string("is not well-formed JSON (") + e.what() + ")"});
+                problem = ContentError{FileName(relative), "", std::string("is not well-formed JSON (") + e.what() + ")"};
             }
+        }
+        if (problem) {
+            if (failed)
+                *failed = std::move(*problem);
+            else
+                Report(std::move(*problem));
         }
         it = documents_.emplace(relative, std::move(doc)).first;
     }
@@ -355,6 +362,9 @@ public:
 private:
     void ReadComponents(const json& list, GameObject& obj, File& file, const std::vector<OverrideLayer>& layers);
     void ReadTransform(const json& t, GameObject& obj, File& file);
+    // One member of a component: "enabled" or one of its class's fields.
+    static void ReadField(const ClassInfo& info, void* self, Component& c, const std::string& key, const json& value,
+                          File& file);
     void ApplyOverrides(const ClassInfo& info, void* self, Component& c, const std::vector<OverrideLayer>& layers);
     GameObject* Lookup(const Scope& scope, const std::string& path, bool& skipped) const;
 
@@ -623,19 +633,24 @@ void ContentBuild::ApplyOverrides(const ClassInfo& info, void* self, Component& 
             f.Push(layer.relPath);
             f.Push(info.name);
             f.Push(it.key());
-            if (it.key() == "enabled") {
-                bool v = c.enabled();
-                Codec<bool>::Read(it.value(), v, f);
-                c.SetEnabled(v);
-            } else if (const FieldInfo* field = info.FindField(it.key())) {
-                field->read(self, it.value(), f);
-            } else {
-                f.Error("unknown field \"" + it.key() + "\" of " + info.name);
-            }
+            ReadField(info, self, c, it.key(), it.value(), f);
             f.Pop();
             f.Pop();
             f.Pop();
         }
+    }
+}
+
+void ContentBuild::ReadField(const ClassInfo& info, void* self, Component& c, const std::string& key, const json& value,
+                             File& file) {
+    if (key == "enabled") {
+        bool v = c.enabled();
+        Codec<bool>::Read(value, v, file);
+        c.SetEnabled(v);
+    } else if (const FieldInfo* field = info.FindField(key)) {
+        field->read(self, value, file);
+    } else {
+        file.Error("unknown field \"" + key + "\" of " + info.name);
     }
 }
 
@@ -663,15 +678,7 @@ void ContentBuild::ReadComponents(const json& list, GameObject& obj, File& file,
         for (auto it = entry.begin(); it != entry.end(); ++it) {
             if (it.key() == "type") continue;
             file.Push(it.key());
-            if (it.key() == "enabled") {
-                bool v = true;
-                Codec<bool>::Read(it.value(), v, file);
-                c.SetEnabled(v);
-            } else if (const FieldInfo* field = info->FindField(it.key())) {
-                field->read(self, it.value(), file);
-            } else {
-                file.Error("unknown field \"" + it.key() + "\" of " + type);
-            }
+            ReadField(*info, self, c, it.key(), it.value(), file);
             file.Pop();
         }
         if (!layers.empty()) ApplyOverrides(*info, self, c, layers);

@@ -106,8 +106,8 @@ public:
     void Reload();
 
     // A parsed content file (by its path under the content folder), read once; null when it
-    // cannot be read or parsed (reported).
-    const nlohmann::json* Document(const std::string& relative);
+    // cannot be read or parsed: reported, or, with `failed`, handed to the caller instead.
+    const nlohmann::json* Document(const std::string& relative, ContentError* failed = nullptr);
     // Gives a content file its text without a file on disk (an editor's unsaved scene, tools,
     // tests); it is then read instead of the disk's. False (reported) when it does not parse.
     bool SetDocument(const std::string& relative, const std::string& text);
