@@ -6,7 +6,7 @@ class ComponentRegistry;
 
 namespace OrvoGameAnalytics {
 
-// The SDK's classes that content may place: the manager with its settings.
+// The SDK's classes that content may place: the manager with its handlers, and the event sender.
 void RegisterClasses(engine::ComponentRegistry& r);
 
 }  // namespace OrvoGameAnalytics

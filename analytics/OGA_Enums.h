@@ -31,6 +31,53 @@ enum class OGA_SendAutomatic { None = 0, SendOnStart = 1, SendOnEnable = 2, Send
 enum class LogMode { Off = 0, Error = 1, Warning = 2, Debug = 3 };
 
 // The members by name, for the settings a scene gives.
+constexpr auto EnumNames(Currency) {
+    return std::array{std::pair{Currency::IRR, "IRR"}, std::pair{Currency::USD, "USD"}, std::pair{Currency::EUR, "EUR"},
+                      std::pair{Currency::CNY, "CNY"}};
+}
+constexpr auto EnumNames(ResourceFlowType) {
+    return std::array{std::pair{ResourceFlowType::Source, "Source"}, std::pair{ResourceFlowType::Sink, "Sink"}};
+}
+constexpr auto EnumNames(ProgressionStatus) {
+    return std::array{std::pair{ProgressionStatus::Start, "Start"}, std::pair{ProgressionStatus::Complete, "Complete"},
+                      std::pair{ProgressionStatus::Fail, "Fail"}};
+}
+constexpr auto EnumNames(ErrorSeverity) {
+    return std::array{std::pair{ErrorSeverity::Debug, "Debug"}, std::pair{ErrorSeverity::Info, "Info"},
+                      std::pair{ErrorSeverity::Warning, "Warning"}, std::pair{ErrorSeverity::Error, "Error"},
+                      std::pair{ErrorSeverity::Critical, "Critical"}};
+}
+constexpr auto EnumNames(AdAction) {
+    return std::array{std::pair{AdAction::Clicked, "Clicked"},
+                      std::pair{AdAction::Show, "Show"},
+                      std::pair{AdAction::FailedShow, "FailedShow"},
+                      std::pair{AdAction::RewardReceived, "RewardReceived"},
+                      std::pair{AdAction::Request, "Request"},
+                      std::pair{AdAction::Loaded, "Loaded"}};
+}
+constexpr auto EnumNames(AdType) {
+    return std::array{std::pair{AdType::Video, "Video"},
+                      std::pair{AdType::RewardedVideo, "RewardedVideo"},
+                      std::pair{AdType::Playable, "Playable"},
+                      std::pair{AdType::Interstitial, "Interstitial"},
+                      std::pair{AdType::OfferWall, "OfferWall"},
+                      std::pair{AdType::Banner, "Banner"}};
+}
+constexpr auto EnumNames(OGA_EventType) {
+    return std::array{std::pair{OGA_EventType::Business, "Business"},
+                      std::pair{OGA_EventType::Resource, "Resource"},
+                      std::pair{OGA_EventType::Progression, "Progression"},
+                      std::pair{OGA_EventType::Error, "Error"},
+                      std::pair{OGA_EventType::Design, "Design"},
+                      std::pair{OGA_EventType::Ad, "Ad"}};
+}
+constexpr auto EnumNames(OGA_SendAutomatic) {
+    return std::array{std::pair{OGA_SendAutomatic::None, "None"},
+                      std::pair{OGA_SendAutomatic::SendOnStart, "SendOnStart"},
+                      std::pair{OGA_SendAutomatic::SendOnEnable, "SendOnEnable"},
+                      std::pair{OGA_SendAutomatic::SendOnDisable, "SendOnDisable"},
+                      std::pair{OGA_SendAutomatic::SendOnDestroy, "SendOnDestroy"}};
+}
 constexpr auto EnumNames(LogMode) {
     return std::array{
         std::pair{LogMode::Off, "Off"},

@@ -206,4 +206,13 @@ std::string_view OGA_Invariant::Trim(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+double OGA_Invariant::RoundHalfEven(double v) {
+    if (!std::isfinite(v)) return v;
+    const double down = std::floor(v);
+    const double rest = v - down;
+    if (rest < 0.5) return down;
+    if (rest > 0.5) return down + 1;
+    return std::fmod(down, 2.0) == 0 ? down : down + 1;
+}
+
 }  // namespace OrvoGameAnalytics

@@ -39,6 +39,10 @@ public:
     static std::size_t WhiteSpaceAt(std::string_view text, std::size_t i);
     static std::size_t WhiteSpaceEndingAt(std::string_view text, std::size_t end);
     static std::string_view Trim(std::string_view text);
+
+    // To the nearest whole number, a half to the even neighbour (12.5 -> 12, 13.5 -> 14),
+    // whatever the floating-point rounding mode.
+    static double RoundHalfEven(double v);
 };
 
 }  // namespace OrvoGameAnalytics

@@ -76,4 +76,24 @@ std::optional<std::string> OGA_Timestamp::FromUnixNumber(double n) {
     return FromUnixMilliseconds(static_cast<std::int64_t>(seconds) * 1000 + static_cast<std::int64_t>(millis));
 }
 
+std::optional<std::chrono::system_clock::time_point> OGA_Timestamp::ParseExact(std::string_view text) {
+    static constexpr std::string_view kShape = "dddd-dd-dd dd:dd:dd.ddd";
+    if (text.size() != kShape.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
+    }
+    auto number = [&text](std::size_t at, std::size_t digits) {
+        int v = 0;
+        for (std::size_t i = 0; i < digits; ++i) v = v * 10 + (text[at + i] - '0');
+        return v;
+    };
+    using namespace std::chrono;
+    const year_month_day date{year{number(0, 4)}, month{static_cast<unsigned>(number(5, 2))},
+                              day{static_cast<unsigned>(number(8, 2))}};
+    const int h = number(11, 2), m = number(14, 2), s = number(17, 2), ms = number(20, 3);
+    if (!date.ok() || static_cast<int>(date.year()) < 1 || h > 23 || m > 59 || s > 59) return std::nullopt;
+    return sys_days{date} + hours{h} + minutes{m} + seconds{s} + milliseconds{ms};
+}
+
 }  // namespace OrvoGameAnalytics

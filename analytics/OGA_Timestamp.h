@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace OrvoGameAnalytics {
 
@@ -17,6 +18,9 @@ public:
     // A numeric timestamp of the queue file, in seconds, milliseconds or microseconds by its
     // size; nullopt when it is no finite time within range.
     static std::optional<std::string> FromUnixNumber(double n);
+    // The moment a text of exactly the form "yyyy-MM-dd HH:mm:ss.fff" names, taken as UTC;
+    // nullopt for any other text, or a date that does not exist.
+    static std::optional<std::chrono::system_clock::time_point> ParseExact(std::string_view text);
 };
 
 }  // namespace OrvoGameAnalytics

@@ -428,8 +428,12 @@ void OGA_UtilitySDK::AppendEscaped(std::string& out, std::string_view str) {
 
 std::string OGA_UtilitySDK::UnescapeJson(std::string_view str) { return Unescape(str); }
 
-std::vector<OGA_EventModel> OGA_UtilitySDK::DeserializeList(std::string_view json, const WarningSink& warn) {
+std::vector<OGA_EventModel> OGA_UtilitySDK::DeserializeList(std::string_view json, const WarningSink& warn,
+                                                          ReadSummary* summary) {
     std::vector<OGA_EventModel> result;
+    ReadSummary local;
+    ReadSummary& sum = summary ? *summary : local;
+    sum.whole = false;
     try {
         if (json.empty()) return result;
         std::size_t marker = Find(json, "\"events\":[");
@@ -437,21 +441,42 @@ std::vector<OGA_EventModel> OGA_UtilitySDK::DeserializeList(std::string_view jso
         std::size_t open = json.find('[', marker);
         std::size_t close = json.rfind(']');
         if (open == npos || close == npos || open >= close) return result;
+        // The writer's frame, and nothing around it but white space.
+        const std::string_view trimmed = Inv::Trim(json);
+        const std::size_t first = static_cast<std::size_t>(trimmed.data() - json.data());
+        bool whole = marker == first + 1 && trimmed.front() == '{' && trimmed.size() >= 2 &&
+                     trimmed.substr(trimmed.size() - 2) == "]}" && close == first + trimmed.size() - 2;
         std::string_view inner = Inv::Trim(json.substr(open + 1, close - open - 1));
-        if (inner.empty()) return result;
+        if (inner.empty()) {
+            sum.whole = whole;
+            return result;
+        }
         // Objects first, so the result is allocated once: a queue file can hold a great many.
         std::vector<std::string_view> objects;
         SplitObjects(inner, [&objects](std::string_view obj) { objects.push_back(obj); });
+        // Between the objects only one comma each, so an object cut short or lost among
+        // stray bytes shows.
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < objects.size() && whole; ++k) {
+            const std::size_t begin = static_cast<std::size_t>(objects[k].data() - inner.data());
+            std::string_view gap = Inv::Trim(inner.substr(at, begin - at));
+            whole = k == 0 ? gap.empty() : gap == ",";
+            at = begin + objects[k].size();
+        }
+        whole = whole && !objects.empty() && Inv::Trim(inner.substr(at)).empty();
         result.reserve(objects.size());
         for (std::string_view obj : objects) {
             std::string problem;
+            const std::size_t before = result.size();
             try {
                 problem = ReadObject(obj, result);
             } catch (const std::exception& e) {
                 problem = e.what();
             }
             if (!problem.empty()) Warn(warn, "Skipping malformed event object: " + problem);
+            if (result.size() == before) whole = false;
         }
+        sum.whole = whole;
     } catch (const std::exception& e) {
         Warn(warn, std::string("Failed to deserialize JSON: ") + e.what());
     } catch (...) {

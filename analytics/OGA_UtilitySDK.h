@@ -46,7 +46,15 @@ public:
     static void AppendEscaped(std::string& out, std::string_view str);
     static std::string UnescapeJson(std::string_view str);
 
-    static std::vector<OGA_EventModel> DeserializeList(std::string_view json, const WarningSink& warn = {});
+    // What a read met, for a caller that must know whether its document was whole.
+    struct ReadSummary {
+        // The text was one event-list document as the writer lays it out, read to its end:
+        // no object skipped or dropped, nothing but commas and white space between the objects,
+        // nothing cut off and nothing after the closing "]}".
+        bool whole = true;
+    };
+    static std::vector<OGA_EventModel> DeserializeList(std::string_view json, const WarningSink& warn = {},
+                                                       ReadSummary* summary = nullptr);
     static std::vector<std::string> SplitJsonObjects(std::string_view jsonArrayContent);
     // Index of the brace closing the one at openBraceIndex, or -1.
     static std::ptrdiff_t FindClosingBrace(std::string_view json, std::ptrdiff_t openBraceIndex);

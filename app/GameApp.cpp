@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -55,12 +56,17 @@ std::string Usage() {
            "  --window WxH       window size in pixels (default 540x960)\n"
            "  --report-startup   print the time to the first frame and the resident memory\n"
            "  --log-urls         in the window, log the store pages the game would open instead\n"
+           "  --debug-panel      show the main page's development panel (add a star, speed up, next story step)\n"
            "                     of opening them\n"
            "  --check-content    read every content file, print every authoring error and exit\n"
            "                     (1 when there is any)\n"
            "  --format-content FILE...  rewrite scene and template files in the house style\n"
            "  --content-schema FILE  write the JSON Schema of scene and template files, for an\n"
            "                     editor's completion and checking, and exit\n"
+           "  --render-sound NAME FILE.wav  render a sound effect, or a piece of music once with\n"
+           "                     its tail, to a WAV as the game plays it, print its loudness, exit\n"
+           "  --render-music NAME FILE.wav  render a piece of music looping, for --seconds S\n"
+           "                     (default: once through the loop), print its loudness, exit\n"
            "  --report-fps       print the window's frames per second when it closes\n"
            "  --version          print the version and exit\n"
            "  --help             print this and exit\n"
@@ -100,6 +106,11 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
             std::string text;
             if (!value(text)) return false;
             try {
+                // Plain decimal digits only: stoll alone would also take " 5" and "+5".
+                const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+                    return c >= '0' && c <= '9';
+                });
+                if (!digits || text.size() > 18) throw std::invalid_argument(text);
                 std::size_t used = 0;
                 into = std::stoll(text, &used);
                 if (used != text.size() || into < min || into > max) throw std::out_of_range(text);
@@ -120,6 +131,8 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
             return {};
         } else if (a == "--data-dir") {
             if (!value(text)) return {std::nullopt, 2};
+            // An empty folder name would silently mean the default store, the player's own.
+            if (text.empty()) return fail("--data-dir takes a folder, not an empty name");
             o.dataDir = text;
         } else if (a == "--content") {
             if (!value(text)) return {std::nullopt, 2};
@@ -144,9 +157,15 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
             o.moves = std::move(list.swaps);
         } else if (a == "--after") {
             if (!value(text)) return {std::nullopt, 2};
+            // Decimal seconds as people write them ("2", "2.5"): strtod alone also takes " 2",
+            // "0x10", "1e3" and "inf".
+            const auto dot = text.find('.');
+            const bool plain = !text.empty() && text.front() != '.' && text.back() != '.' &&
+                               text.find('.', dot == std::string::npos ? 0 : dot + 1) == std::string::npos &&
+                               std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
             char* end = nullptr;
-            const double s = std::strtod(text.c_str(), &end);
-            if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(s) || s < 0 || s > 3600)
+            const double s = plain ? std::strtod(text.c_str(), &end) : -1;
+            if (!plain || end != text.c_str() + text.size() || !std::isfinite(s) || s < 0 || s > 3600)
                 return fail("--after takes seconds of game time from 0 to 3600, not '" + text + "'");
             o.after = s;
         } else if (a == "--window") {
@@ -168,8 +187,23 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
             // Every argument after it is a file.
             for (++i; i < args.size(); ++i) o.formatContent.emplace_back(args[i]);
             if (o.formatContent.empty()) return fail("--format-content needs one or more files");
+        } else if (a == "--render-sound" || a == "--render-music") {
+            std::string name, file;
+            if (!value(name) || !value(file)) return {std::nullopt, 2};
+            if (name.empty() || file.empty()) return fail(a + " takes a sound's name and a WAV file");
+            (a == "--render-sound" ? o.renderSound : o.renderMusic) = name;
+            o.renderFile = file;
+        } else if (a == "--seconds") {
+            if (!value(text)) return {std::nullopt, 2};
+            char* end = nullptr;
+            const double s = std::strtod(text.c_str(), &end);
+            if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(s) || s <= 0 || s > 3600)
+                return fail("--seconds takes seconds of sound from 0 to 3600, not '" + text + "'");
+            o.renderSeconds = s;
         } else if (a == "--log-urls") {
             o.logUrls = true;
+        } else if (a == "--debug-panel") {
+            o.debugPanel = true;
         } else if (a == "--check-content") {
             o.checkContent = true;
         } else if (a == "--content-schema") {
@@ -186,6 +220,9 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
             return {std::nullopt, 2};
         }
     }
+    if (!o.renderSound.empty() && !o.renderMusic.empty())
+        return fail("--render-sound and --render-music each write one file: give one");
+    if (o.renderSeconds >= 0 && o.renderMusic.empty()) return fail("--seconds goes with --render-music");
     if (o.after >= 0) {
         if (o.screenshot.empty()) return fail("--after SECONDS needs --screenshot PNG");
         if (hadFrames) return fail("--after and --frames both say when to stop: give one");
@@ -234,11 +271,11 @@ std::filesystem::path DefaultContentDir(const std::filesystem::path& programPath
     return QANDAN_SOURCE_CONTENT_DIR;
 }
 
-std::string RegisterScenes(engine::Engine& engine) {
+std::string RegisterScenes(engine::Engine& engine, bool debugPanel) {
     // Every scene is a content file of its name; the intro is the first. The level keeps its
     // own registration, which bots also use without the level's interface.
     RegisterContentScene(engine, kIntroScene);
-    MainPageScene::Register(engine);
+    MainPageScene::Register(engine, debugPanel);
     Match3Scene::Register(engine);
     return kIntroScene;
 }
@@ -329,6 +366,18 @@ int CheckContent(const std::filesystem::path& contentDir, std::ostream& out, std
         content.Animation(name);
         ++files;
     }
+    for (const std::string& name : content.SkeletonNames()) {
+        content.Skeleton(name);
+        ++files;
+    }
+    for (const std::string& name : content.TimelineNames()) {
+        content.Timeline(name);
+        ++files;
+    }
+    for (const std::string& name : content.NavFloorNames()) {
+        content.NavFloor(name);
+        ++files;
+    }
     content.SoundNames();
     for (const engine::ContentError& error : content.errors()) out << error.Text() << "\n";
     for (const std::string& p : problems) out << p << "\n";
@@ -399,7 +448,8 @@ game::MyGrid* BoardOf(engine::Engine& e) {
 }  // namespace
 
 std::unique_ptr<Game> Game::Start(const Options& options, const std::filesystem::path& programPath, int width,
-                                  int height, std::ostream& err, int& exitCode) {
+                                  int height, std::ostream& err, int& exitCode,
+                                  const std::function<void(engine::Engine&)>& prepare) {
     exitCode = 0;
     std::unique_ptr<Game> game(new Game);
     if (options.scratchData()) {
@@ -420,6 +470,21 @@ std::unique_ptr<Game> Game::Start(const Options& options, const std::filesystem:
             err << "qandan: cannot create the data directory " << game->dataDir_ << ": " << ec.message()
                 << "\n";
     }
+    game->lock_ = std::make_unique<engine::files::FolderLock>();
+    std::string lockWhy;
+    switch (game->lock_->Lock(game->dataDir_, lockWhy)) {
+        case engine::files::FolderLock::Result::Locked:
+            break;
+        case engine::files::FolderLock::Result::Busy:
+            err << "qandan: another Qandan is already running on the data directory " << game->dataDir_.string()
+                << "; close it first (two games on one store would overwrite each other's progress)\n";
+            exitCode = 2;
+            return nullptr;
+        case engine::files::FolderLock::Result::Failed:
+            // A folder we cannot write to: the store says what that means for progress.
+            err << "qandan: " << lockWhy << "\n";
+            break;
+    }
 
     engine::Engine::Settings settings;
     settings.dataDir = game->dataDir_;
@@ -436,8 +501,9 @@ std::unique_ptr<Game> Game::Start(const Options& options, const std::filesystem:
     e.screen.width = width;
     e.screen.height = height;
     if (options.level > 0) e.prefs.SetInt(game::PrefKeys::FinalLevel, options.level);
+    if (prepare) prepare(e);
 
-    const std::string first = RegisterScenes(e);
+    const std::string first = RegisterScenes(e, options.debugPanel);
     // Without its content the game cannot show anything sensible: stop at once and say why.
     if (std::string why; !ContentReady(e, why)) {
         err << "qandan: " << why << "\n";

@@ -13,7 +13,10 @@
 
 namespace engine {
 class Engine;
+namespace files {
+class FolderLock;
 }
+}  // namespace engine
 
 namespace app {
 
@@ -33,9 +36,14 @@ struct Options {
     int windowWidth = 540, windowHeight = 960;
     std::string scene;                        // the scene to start on; empty: the game's first
     bool logUrls = false;                     // the window logs the addresses it would open
+    bool debugPanel = false;                  // the main page shows its development panel
     bool checkContent = false;                // read every content file, print every error, exit
     std::filesystem::path contentSchema;      // write the JSON Schema of scene and template files
     std::vector<std::filesystem::path> formatContent;  // rewrite these content files in the house style
+    std::string renderSound;                  // --render-sound NAME: one clip or piece, once, to a WAV
+    std::string renderMusic;                  // --render-music NAME: a piece, looping, to a WAV
+    std::filesystem::path renderFile;
+    double renderSeconds = -1;                // --seconds of --render-music; -1: once through the loop
 
     enum class Mode {
         Window,  // the game in a window, for a player
@@ -73,7 +81,8 @@ std::filesystem::path DefaultContentDir(const std::filesystem::path& programPath
 inline constexpr const char* kIntroScene = "Intro";
 
 // Registers every scene of the game on the engine and returns the name of the first one.
-std::string RegisterScenes(engine::Engine& engine);
+// `debugPanel` shows the main page's development panel (stars, speed, story).
+std::string RegisterScenes(engine::Engine& engine, bool debugPanel = false);
 
 // Before anything is built: the content folder exists and has a well-formed file for every
 // scene registered on `engine`. False with one line naming the path in `why` otherwise.
@@ -83,9 +92,9 @@ bool ContentReady(engine::Engine& engine, std::string& why);
 // it, at the end of the frame (a level starts over), after saying in the log what is wrong.
 void ReloadContent(engine::Engine& engine);
 
-// --check-content: reads every scene, template, sound file, animation and the level file of
-// the content folder, prints every error to `out` and returns 1 when there was any, else 0
-// (2 when the folder itself is missing).
+// --check-content: reads every scene, template, sound file, animation, skeleton and the level
+// file of the content folder, prints every error to `out` and returns 1 when there was any,
+// else 0 (2 when the folder itself is missing).
 int CheckContent(const std::filesystem::path& contentDir, std::ostream& out, std::ostream& err);
 
 // --format-content FILE...: rewrites each scene or template file in the house style (members
@@ -109,12 +118,18 @@ class Game {
 
     // Builds the engine the options ask for, with the screen at `width` x `height`, and loads
     // the first scene on the level asked for. Null, with the reason in `err`, when the run
-    // cannot start (`exitCode` says how to exit).
+    // cannot start (`exitCode` says how to exit): 2 also when another run holds the data
+    // directory. `prepare`, when given, runs on the new engine before the first scene loads
+    // (the window fills in what it knows of the device there).
     static std::unique_ptr<Game> Start(const Options& options, const std::filesystem::path& programPath,
-                                       int width, int height, std::ostream& err, int& exitCode);
+                                       int width, int height, std::ostream& err, int& exitCode,
+                                       const std::function<void(engine::Engine&)>& prepare = {});
 
   private:
     Game() = default;
+    // Held for the whole run: two games on one data directory would overwrite each other's
+    // progress.
+    std::unique_ptr<engine::files::FolderLock> lock_;
     std::unique_ptr<engine::Engine> engine_;
     std::filesystem::path dataDir_;
     bool scratch_ = false;

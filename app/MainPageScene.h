@@ -14,7 +14,9 @@ class MainPageScene {
   public:
     static constexpr const char* kName = "MainPage";
 
-    static void Register(engine::Engine& engine);
+    // `debugPanel` shows the development panel (never in a player's build: only by asking).
+    static void Register(engine::Engine& engine, bool debugPanel = false);
+    static constexpr const char* kDebugPanel = "Canvas/General/TestPanel";
 };
 
 }  // namespace app

@@ -26,10 +26,13 @@ void BoosterPanel::Buy() {
 
 void BoosterPanel::Update() {
     auto* panel = GetComponent<BoosterProperties>();
-    if (engine::Text* t = title.get(); t && panel)
-        t->text = panel->type >= 0 && static_cast<std::size_t>(panel->type) < names.size()
-                      ? names[static_cast<std::size_t>(panel->type)]
-                      : std::string();
+    auto byKind = [panel](const std::vector<std::string>& texts) {
+        return panel && panel->type >= 0 && static_cast<std::size_t>(panel->type) < texts.size()
+                   ? texts[static_cast<std::size_t>(panel->type)]
+                   : std::string();
+    };
+    if (engine::Text* t = title.get(); t && panel) t->text = byKind(names);
+    if (engine::Text* d = description.get(); d && panel) d->text = byKind(descriptions);
     const auto* animator = GetComponent<engine::Animator>();
     const bool closing = animator && animator->currentStateName() == closingState;
     for (const auto& r : buttons)

@@ -1,5 +1,6 @@
 #include "board/LevelFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,25 @@ namespace {
 
 using Fields = std::vector<std::string_view>;
 constexpr int kFloatExact = 1 << 24;
+
+// A field as it may be shown in a log line: control bytes (a NUL, an escape sequence, a line
+// break of a hostile file) are written as \xNN instead of reaching the terminal or the log.
+std::string Shown(std::string_view field) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(field.size());
+    for (char ch : field) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
 
 // Reads the fields of one line and reports where a read stops.
 class LineReader {
@@ -34,7 +54,7 @@ class LineReader {
         auto text = Text(index, what);
         if (!text) return std::nullopt;
         auto v = LevelFile::ParseInt(*text);
-        if (!v) Report(index, what, "'" + std::string(*text) + "' is not a whole number");
+        if (!v) Report(index, what, "'" + Shown(*text) + "' is not a whole number");
         return v;
     }
 
@@ -145,7 +165,7 @@ LineEnd ApplyLine(const Fields& f, int level, LevelProperties& into, std::vector
             auto kind = PieceTypeNames::FromName(*name);
             if (!kind)
                 r.Report(base + 3 * i + 2, Nth("obstacle kind", i),
-                         "'" + std::string(*name) + "' is no kind; it stands for a Bubble");
+                         "'" + Shown(*name) + "' is no kind; it stands for a Bubble");
             into.ObstaclesPieces.push_back({kind.value_or(MyGrid::PieceType::Bubble), *x, *y});
         }
     }
@@ -170,14 +190,24 @@ LineEnd ApplyLine(const Fields& f, int level, LevelProperties& into, std::vector
     if (r.Has(colourCountAt)) {
         auto k = r.Count(colourCountAt, "colours");
         if (!k) return stop;
-        into.availableNormalPieces.clear();
+        std::vector<int> colours;
         for (std::size_t i = 0; i < static_cast<std::size_t>(*k); ++i) {
             auto c = r.Int(colourCountAt + 1 + i, Nth("colour", i));
             if (!c) return stop;
             if (*c < 0 || *c > 4)
                 r.Report(colourCountAt + 1 + i, Nth("colour", i), "is not one of the colours 0 to 4");
-            into.availableNormalPieces.push_back(*c);
+            colours.push_back(*c);
         }
+        // With one colour every new piece completes a line and the board never comes to rest.
+        // (An empty list is not one: the board draws from all five then.)
+        std::vector<int> distinct = colours;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        if (distinct.size() == 1) {
+            r.Report(colourCountAt, "colours", "a level needs at least two different colours, not 1");
+            return stop;
+        }
+        into.availableNormalPieces = std::move(colours);
     } else {
         into.availableNormalPieces = {0, 1, 2, 3, 4};
     }

@@ -24,7 +24,9 @@ namespace game {
 // kMaxBoardSide, which no board can be built from, and a deleted cell beyond +-2^24, which
 // the float it is kept in cannot hold exactly. Each such stop, an obstacle name that
 // matches no kind (it becomes a Bubble) and a colour outside 0 to 4 leave a problem line
-// naming the level and the field.
+// naming the level and the field. A colour list of one colour (however often written), on
+// which no board can come to rest, stops the reading too; an empty one means all five. Field text in a problem line has
+// its control bytes escaped (\xNN).
 class LevelFile {
   public:
     static constexpr int kMaxBoardSide = 50;

@@ -148,6 +148,8 @@ class MyGrid : public engine::Component {
     std::shared_ptr<const engine::AudioClip> SpecialPieceCreateAudio;
     std::shared_ptr<const engine::AudioClip> ClearAllPieceAudio;
     std::shared_ptr<const engine::AudioClip> impossibleMove;
+    // The paper plane landing on its target (its take-off is its own DestroyAudio).
+    std::shared_ptr<const engine::AudioClip> PaperPlaneHitAudio;
     engine::Ref<EventManager> eventManager;
     engine::Ref<BoosterManager> boosterManager;
     engine::Ref<engine::GameObject> BlackPageForBoosters;  // overlay while a booster is armed
@@ -181,6 +183,7 @@ class MyGrid : public engine::Component {
         c.Field("SpecialPieceCreateAudio", &MyGrid::SpecialPieceCreateAudio);
         c.Field("ClearAllPieceAudio", &MyGrid::ClearAllPieceAudio);
         c.Field("impossibleMove", &MyGrid::impossibleMove);
+        c.Field("PaperPlaneHitAudio", &MyGrid::PaperPlaneHitAudio);
         c.Field("eventManager", &MyGrid::eventManager);
         c.Field("boosterManager", &MyGrid::boosterManager);
         c.Field("BlackPageForBoosters", &MyGrid::BlackPageForBoosters);
@@ -268,6 +271,8 @@ class MyGrid : public engine::Component {
     // Replaces line `line_to_edit` (0-based) of "Data.csv".
     void lineChanger(const std::string& newText, int line_to_edit);
     static constexpr const char* kExportFileName = "Data.csv";
+    // The state of the board's own animator played when the whole board is cleared.
+    static constexpr const char* kBoardClearState = "Shake";
 
     // --- Setup -----------------------------------------------------------------------------
     void SpawnBackgroundPiecesAndBorders();
@@ -369,6 +374,9 @@ class MyGrid : public engine::Component {
     int BestMatchElementsCount = -1;
     // Whether the piece in (x, y), swapped with one of its four neighbours, would match.
     bool CheckAvailableMatch(int x, int y);
+    // On a level of exactly two colours: a new piece in (x, y) whose colour completes a line
+    // with the pieces already there takes the other colour, when that one does not.
+    void AvoidReadyLine(MyGamePiece& made, int x, int y);
     // Places the pieces of pre-game booster 1 (a bomb, then a row piece) or 2 (a lightning).
     void RunBooster(int type);
     // In-game booster button `type` (1 to 5): arms it while there is stock, else opens the

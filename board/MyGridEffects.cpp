@@ -6,6 +6,7 @@
 #include "board/MyGrid.h"
 #include "board/MySpecialPiece.h"
 #include "board/PaperPlane.h"
+#include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 
@@ -120,6 +121,10 @@ engine::Routine MyGrid::DoOperations() {
 
 void MyGrid::ClearAllPieces() {
     PlayOnce(ClearAllPieceAudio);
+    // The board's own animator, when it has one, shakes it for a clear the player set off (not
+    // for the quiet reshuffle of a board without moves).
+    if (!isClearedByDeadLock)
+        if (auto* animator = GetComponent<engine::Animator>()) animator->Play(kBoardClearState);
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y) {
             if (IsPieceDeleted(x, y)) continue;
@@ -225,6 +230,7 @@ MyGamePiece* MyGrid::SelectTargetForPaperPlane(int x, int y) {
 }
 
 void MyGrid::ClearPaperplaneTarget(int x, int y, engine::Ref<MyGamePiece> originalTarget) {
+    PlayOnce(PaperPlaneHitAudio);
     MyGamePiece* p = IsPresent(x, y) ? PieceAt(x, y) : nullptr;
     if (p && IsPlaceholder(p)) p = nullptr;
     if (IsSpecial(partnerPiece)) {

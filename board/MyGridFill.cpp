@@ -57,6 +57,7 @@ bool MyGrid::FillStep() {
     auto newPiece = [this](int x, int y) {
         MyGamePiece* made = PieceAt(x, y);
         if (made && CheckAvailableMatch(x, y)) made->SetColor2(RandomExcept(made->color));
+        if (made) AvoidReadyLine(*made, x, y);
     };
     for (int y = yDim - 2; y >= 0; --y)
         for (int j = 0; j < xDim; ++j) {
@@ -121,6 +122,31 @@ bool MyGrid::FillStep() {
         result = true;
     }
     return result;
+}
+
+void MyGrid::AvoidReadyLine(MyGamePiece& made, int x, int y) {
+    // Only on a level of exactly two colours: there a refill that completes lines keeps doing
+    // so and may never come to rest. With more colours such cascades are part of the game and
+    // are left as they are (this draws no random number, so their games do not change).
+    const LevelManager* lm = levelManager_.get();
+    if (!lm || made.type != PieceType::Normal) return;
+    const std::vector<int>& colours = lm->availableNormalPieces;
+    int first = -1, second = -1;
+    for (int c : colours) {
+        if (first < 0 || c == first) {
+            first = c;
+        } else if (second < 0 || c == second) {
+            second = c;
+        } else {
+            return;  // a third colour
+        }
+    }
+    if (second < 0 || GetMatch(&made, x, y).empty()) return;
+    const int drawn = made.color;
+    made.color = drawn == first ? second : first;
+    const bool otherMatches = !GetMatch(&made, x, y).empty();
+    made.color = drawn;
+    if (!otherMatches) made.SetColor2(drawn == first ? second : first);
 }
 
 bool MyGrid::CheckAvailableMatch(int x, int y) {

@@ -108,6 +108,12 @@ void MyGrid::SwapPieces(MyGamePiece* Piece1, MyGamePiece* Piece2) {
         if (MyGamePiece* live = keepS.get()) {
             if (live->type == PieceType::Lighting) {
                 PlayOnce(ClearAllPieceAudio);
+                // The burst the chain shows for a lightning, here too: its arcs reach every
+                // piece of the colour as it clears.
+                if (auto* sp = dynamic_cast<MySpecialPiece*>(live))
+                    if (engine::GameObject* burst = sp->Explosion.get())
+                        engine().Instantiate(*burst, glm::vec3(GetWorldPositionForParticels(live->x, live->y), 0.0f),
+                                             glm::quat(1, 0, 0, 0), &gameObject());
                 StartRoutine(ClearColor(colour));
                 live->Clear(true);
             } else if (auto* sp = dynamic_cast<MySpecialPiece*>(live)) {

@@ -49,23 +49,26 @@ std::optional<glm::vec3> ReadVec(const nlohmann::json& v, float defaultZ, bool a
     return glm::vec3(v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : defaultZ);
 }
 
+using Problem = std::function<void(const std::string&, const std::string&)>;
+
 template <class T, class Parse>
-std::vector<Keyframe<T>> ReadTrack(const Reader& r, const nlohmann::json& state, const char* key,
-                                   const std::string& where, Parse parse) {
+std::vector<Keyframe<T>> ReadTrack(const Problem& problem, const nlohmann::json& state, const char* key, Parse parse) {
     std::vector<Keyframe<T>> out;
     auto it = state.find(key);
     if (it == state.end()) return out;
     if (!it->is_array()) {
-        r.Problem(where + ": track \"" + key + "\" is not a list of keys");
+        problem("/" + std::string(key), std::string("track \"") + key + "\" is not a list of keys");
         return out;
     }
-    for (const auto& k : *it) {
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const auto& k = (*it)[i];
         auto t = k.is_object() ? k.find("time") : k.end();
         auto v = k.is_object() ? k.find("value") : k.end();
         std::optional<T> value;
         if (t != k.end() && t->is_number() && v != k.end()) value = parse(*v);
         if (!value || t->get<float>() < 0) {
-            r.Problem(where + ": a key of \"" + key + "\" is not {\"time\": seconds, \"value\": ...}");
+            problem("/" + std::string(key) + "/" + std::to_string(i),
+                    std::string("a key of \"") + key + "\" is not {\"time\": seconds, \"value\": ...}");
             continue;
         }
         out.push_back({t->get<float>(), std::move(*value)});
@@ -90,32 +93,8 @@ std::optional<AnimationState> ReadState(const Reader& r, const nlohmann::json& s
     where = "state \"" + st.name + "\"";
     if (auto it = s.find("loop"); it != s.end() && it->is_boolean()) st.loop = it->get<bool>();
     st.next = StringOr(s, "next");
-    auto vec = [](float z, bool scalar) {
-        return [z, scalar](const nlohmann::json& v) { return ReadVec(v, z, scalar); };
-    };
-    auto number = [](const nlohmann::json& v) -> std::optional<float> {
-        if (!v.is_number()) return std::nullopt;
-        return v.get<float>();
-    };
-    auto text = [](const nlohmann::json& v) -> std::optional<std::string> {
-        if (!v.is_string()) return std::nullopt;
-        return v.get<std::string>();
-    };
-    st.offset = ReadTrack<glm::vec3>(r, s, "offset", where, vec(0.0f, false));
-    st.scale = ReadTrack<glm::vec3>(r, s, "scale", where, vec(1.0f, true));
-    st.alpha = ReadTrack<float>(r, s, "alpha", where, number);
-    st.rotation = ReadTrack<float>(r, s, "rotation", where, number);
-    st.sprite = ReadTrack<std::string>(r, s, "sprite", where, text);
-
-    float lastKey = 0;
-    auto last = [&lastKey](const auto& track) {
-        if (!track.empty()) lastKey = std::max(lastKey, track.back().time);
-    };
-    last(st.offset);
-    last(st.scale);
-    last(st.alpha);
-    last(st.rotation);
-    last(st.sprite);
+    const float lastKey = ReadAnimationTracks(
+        s, st, [&r, &where](const std::string&, const std::string& message) { r.Problem(where + ": " + message); });
     st.length = lastKey;
     if (auto it = s.find("length"); it != s.end()) {
         if (it->is_number() && it->get<float>() >= 0)
@@ -127,6 +106,38 @@ std::optional<AnimationState> ReadState(const Reader& r, const nlohmann::json& s
 }
 
 }  // namespace
+
+float ReadAnimationTracks(const nlohmann::json& j, AnimationState& into, const Problem& problem) {
+    auto vec = [](float z, bool scalar) {
+        return [z, scalar](const nlohmann::json& v) { return ReadVec(v, z, scalar); };
+    };
+    auto number = [](const nlohmann::json& v) -> std::optional<float> {
+        if (!v.is_number()) return std::nullopt;
+        return v.get<float>();
+    };
+    auto text = [](const nlohmann::json& v) -> std::optional<std::string> {
+        if (!v.is_string()) return std::nullopt;
+        return v.get<std::string>();
+    };
+    into.offset = ReadTrack<glm::vec3>(problem, j, "offset", vec(0.0f, false));
+    into.scale = ReadTrack<glm::vec3>(problem, j, "scale", vec(1.0f, true));
+    into.alpha = ReadTrack<float>(problem, j, "alpha", number);
+    into.rotation = ReadTrack<float>(problem, j, "rotation", number);
+    into.sprite = ReadTrack<std::string>(problem, j, "sprite", text);
+    into.tint = ReadTrack<glm::vec3>(problem, j, "tint", vec(1.0f, true));
+
+    float lastKey = 0;
+    auto last = [&lastKey](const auto& track) {
+        if (!track.empty()) lastKey = std::max(lastKey, track.back().time);
+    };
+    last(into.offset);
+    last(into.scale);
+    last(into.alpha);
+    last(into.rotation);
+    last(into.sprite);
+    last(into.tint);
+    return lastKey;
+}
 
 AnimationPose AnimationState::Sample(double time) const {
     double t = std::max(time, 0.0);
@@ -141,6 +152,7 @@ AnimationPose AnimationState::Sample(double time) const {
     pose.alpha = SampleLinear(alpha, ft);
     pose.rotation = SampleLinear(rotation, ft);
     pose.sprite = SampleStep(sprite, ft);
+    pose.tint = SampleLinear(tint, ft);
     return pose;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -29,6 +30,7 @@ struct AnimationPose {
     std::optional<float> alpha;         // multiplies the sprite's or image's alpha
     std::optional<float> rotation;      // degrees about z
     std::optional<std::string> sprite;  // sprite shown instead of the authored one
+    std::optional<glm::vec3> tint;      // multiplies the sprite's, image's or label's colour
 };
 
 // One state: a length, what happens at its end, and the tracks the desktop draws. Numeric
@@ -54,6 +56,7 @@ struct AnimationState {
     std::vector<Keyframe<float>> alpha;
     std::vector<Keyframe<float>> rotation;
     std::vector<Keyframe<std::string>> sprite;
+    std::vector<Keyframe<glm::vec3>> tint;
     // Calls at moments of the state, in time order; behaviours told of entering and leaving.
     std::vector<AnimationEvent> events;
     std::vector<std::shared_ptr<StateBehaviour>> behaviours;
@@ -61,6 +64,13 @@ struct AnimationState {
     // `time` in seconds from the state's start; looping states wrap, others clamp to the end.
     AnimationPose Sample(double time) const;
 };
+
+// Reads the tracks "offset", "scale", "alpha", "rotation", "sprite" and "tint" of `j` (a state, or a
+// bone of a skeleton) into `into`, keys sorted by time. A malformed track or key is left out
+// and told to `problem` with its JSON pointer under `j` ("/offset/2") and what is wrong.
+// Returns the time of the last key (0 without keys).
+float ReadAnimationTracks(const nlohmann::json& j, AnimationState& into,
+                          const std::function<void(const std::string& pointer, const std::string& message)>& problem);
 
 struct AnimatorParameter {
     enum class Type { Bool, Trigger };

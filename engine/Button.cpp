@@ -1,5 +1,6 @@
 #include "engine/Button.h"
 
+#include "engine/ButtonSounds.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/HitArea2D.h"
@@ -25,6 +26,7 @@ bool Button::Click() {
 }
 
 void Button::Invoke() {
+    ButtonSounds::Tapped(engine());
     onClick.Invoke(engine(), this, "Button.onClick");
 }
 

@@ -59,6 +59,12 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return engine().routines().Start(*this, std::move(routine));
 }
 
+RoutineHandle Component::StartBackgroundRoutine(Routine routine) {
+    RoutineHandle handle = StartRoutine(std::move(routine));
+    if (handle.State()) handle.State()->background = true;
+    return handle;
+}
+
 void Component::StopRoutine(const RoutineHandle& handle) {
     if (handle.State() && handle.State()->scheduler) handle.State()->scheduler->Stop(handle);
 }

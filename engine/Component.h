@@ -74,6 +74,11 @@ public:
     // Starts a routine on this component. A component whose object is inactive cannot
     // start one: an error is logged and the handle is empty.
     RoutineHandle StartRoutine(Routine routine);
+    // The same for the app's upkeep (analytics timers and sends): it runs like any routine,
+    // but FastForward does not stop at its wake-ups, so bots that jump from one event of the
+    // game to the next play the same game with it or without it. A routine it awaits is not
+    // background.
+    RoutineHandle StartBackgroundRoutine(Routine routine);
     void StopRoutine(const RoutineHandle& handle);
     void StopAllRoutines();
 

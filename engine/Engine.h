@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/DeviceInfo.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Prefs.h"
@@ -87,6 +88,8 @@ public:
     Screen screen;
     App app;
     Prefs prefs;
+    // The machine's facts; they outlive Restart.
+    DeviceInfo device;
 
     const Settings& settings() const { return settings_; }
     const std::filesystem::path& dataDir() const { return settings_.dataDir; }

@@ -6,6 +6,8 @@
 
 #include "engine/AssetKind.h"
 #include "engine/Color.h"
+#include "engine/Ref.h"
+#include "engine/SpriteMask.h"
 #include "engine/UIElement.h"
 
 namespace engine {
@@ -32,6 +34,12 @@ public:
     // Whether the image should stop the pointer. The pointer is caught by hit areas only:
     // a builder gives a blocking image one with FitHitArea().
     bool raycastTarget = true;
+    // Fit the sprite inside the element keeping its proportions (a picture of any shape in
+    // a square slot), instead of stretching it over the element.
+    bool preserveAspect = false;
+    // The image is not drawn over the rectangles of this mask: a dimming overlay that leaves
+    // the board (its mask's cells) as bright as it was.
+    Ref<SpriteMask> spareMask;
 
     template <class C>
     static void Describe(C& c) {
@@ -41,6 +49,8 @@ public:
         c.Field("fillMethod", &Image::fillMethod);
         c.Field("fillAmount", &Image::fillAmount);
         c.Field("raycastTarget", &Image::raycastTarget);
+        c.Field("preserveAspect", &Image::preserveAspect);
+        c.Field("spareMask", &Image::spareMask);
     }
 };
 

@@ -16,6 +16,7 @@ void ParticleEffect::Play(bool withChildren) {
     playing_ = true;
     time_ = 0;
     startFrame_ = engine().time.frameCount;
+    path_.clear();
 }
 
 void ParticleEffect::Stop(bool withChildren) {
@@ -39,6 +40,11 @@ void ParticleEffect::OnEnable() {
 }
 
 void ParticleEffect::Update() {
+    if (playing_ && trail > 0) {
+        const double now = engine().time.time;
+        path_.push_back({now, transform().position()});
+        while (!path_.empty() && now - path_.front().time > static_cast<double>(trail)) path_.pop_front();
+    }
     if (!playing_ || startFrame_ == engine().time.frameCount) return;
     time_ += engine().time.deltaTime;
     if (time_ < duration) return;

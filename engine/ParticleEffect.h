@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <glm/glm.hpp>
 #include <string>
 
 #include "engine/Component.h"
@@ -17,6 +19,13 @@ public:
     float duration = 1.0f;
     bool loop = false;
     bool playOnAwake = true;
+    // Seconds of its own path the effect keeps while it plays (its world position once a
+    // frame), so the desktop can leave a trail behind an effect that moves; 0 keeps none.
+    float trail = 0;
+    struct PathPoint {
+        double time = 0;  // game time
+        glm::vec3 position{0.0f};
+    };
 
     // From the start. With children (as without an argument, the form authored calls use),
     // the effects on the objects below play (or stop) too.
@@ -31,6 +40,7 @@ public:
         c.Field("duration", &ParticleEffect::duration);
         c.Field("loop", &ParticleEffect::loop);
         c.Field("playOnAwake", &ParticleEffect::playOnAwake);
+        c.Field("trail", &ParticleEffect::trail);
         c.Call("Play", static_cast<void (ParticleEffect::*)()>(&ParticleEffect::Play));
         c.Call("Stop", static_cast<void (ParticleEffect::*)()>(&ParticleEffect::Stop));
     }
@@ -39,6 +49,8 @@ public:
     float time() const { return static_cast<float>(time_); }
     // Still playing; with children, also while any effect below is.
     bool IsAlive(bool withChildren = true) const;
+    // Oldest first; only with `trail`.
+    const std::deque<PathPoint>& path() const { return path_; }
 
     void OnEnable() override;
     void OnDisable() override { playing_ = false; }
@@ -48,6 +60,7 @@ private:
     bool playing_ = false;
     double time_ = 0;
     std::int64_t startFrame_ = -1;
+    std::deque<PathPoint> path_;
 };
 
 }  // namespace engine

@@ -31,17 +31,22 @@ constexpr int kKindString = 1;
 constexpr int kOpenBusyMs = 1000;
 constexpr int kCommitBusyMs = 20;
 
+// The journal is checkpointed once it holds this many pages and cut back to this size after,
+// so it stays small on a nearly full disk instead of growing to the default 1,000 pages (4 MB)
+// before its first checkpoint.
+constexpr int kCheckpointPages = 16;
+constexpr int kJournalLimitBytes = 64 * 1024;
+
 enum class OpenResult { Ok, Damaged, Failed };
 
-// Errors that mean the file itself is bad, as opposed to a lock, a full disk or a missing
-// folder, where moving the file aside would throw good data away.
-OpenResult Classify(int rc, bool existed) {
+// Only what SQLite itself calls damage moves a file aside. Anything else (permissions, a
+// lock, a journal that cannot be opened, a full disk, a link to nowhere) says nothing about
+// the player's progress in it, which must be left as it is for the next launch.
+OpenResult Classify(int rc) {
     switch (rc & 0xff) {
         case SQLITE_CORRUPT:
         case SQLITE_NOTADB:
             return OpenResult::Damaged;
-        case SQLITE_CANTOPEN:
-            return existed ? OpenResult::Damaged : OpenResult::Failed;
         default:
             return OpenResult::Failed;
     }
@@ -132,29 +137,35 @@ struct Prefs::Db {
         sqlite3_close_v2(h);
     }
 
-    std::string Message() const { return h ? sqlite3_errmsg(h) : "out of memory"; }
+    std::string Message() const {
+        if (!h) return "out of memory";
+        std::string m = sqlite3_errmsg(h);
+        // SQLite's "unable to open database file" does not say why; the system does.
+        if (const int e = sqlite3_system_errno(h); e != 0) m += " (" + std::error_code(e, std::system_category()).message() + ")";
+        return m;
+    }
 
-    OpenResult Fail(int rc, bool existed, const std::string& what, std::string& why) const {
+    OpenResult Fail(int rc, const std::string& what, std::string& why) const {
         why = what + ": " + Message();
-        return Classify(rc, existed);
+        return Classify(rc);
     }
 
     // Opens the file, checks that it is a sound store of ours and reads it into `out`.
     // Rows this build cannot read are skipped and counted in `skipped`.
-    OpenResult Open(const fs::path& file, bool existed, std::unordered_map<std::string, Value>& out,
-                    int& skipped, std::string& why) {
+    OpenResult Open(const fs::path& file, std::unordered_map<std::string, Value>& out, int& skipped,
+                    std::string& why) {
         int rc = sqlite3_open_v2(file.c_str(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) return Fail(rc, existed, "open", why);
+        if (rc != SQLITE_OK) return Fail(rc, "open", why);
         sqlite3_busy_timeout(h, kOpenBusyMs);
 
         // Check before anything writes to the file, so a damaged one is moved aside as it was.
         {
             Query check(h, "PRAGMA quick_check");
-            if (!check.Prepared()) return Fail(check.rc(), existed, "check", why);
+            if (!check.Prepared()) return Fail(check.rc(), "check", why);
             std::string verdict;
             while (check.Next())
                 if (verdict.empty()) verdict = check.Text(0);
-            if (check.rc() != SQLITE_DONE) return Fail(check.rc(), existed, "check", why);
+            if (check.rc() != SQLITE_DONE) return Fail(check.rc(), "check", why);
             if (verdict != "ok") {
                 why = "integrity check failed: " + verdict;
                 return OpenResult::Damaged;
@@ -166,7 +177,7 @@ struct Prefs::Db {
             static const char* const kColumns[][2] = {
                 {"key", "TEXT"}, {"kind", "INTEGER"}, {"ivalue", "INTEGER"}, {"svalue", "TEXT"}};
             Query info(h, "PRAGMA table_info(prefs)");
-            if (!info.Prepared()) return Fail(info.rc(), existed, "read schema", why);
+            if (!info.Prepared()) return Fail(info.rc(), "read schema", why);
             std::size_t n = 0;
             bool shapeOk = true;
             while (info.Next()) {
@@ -176,7 +187,7 @@ struct Prefs::Db {
                           (sqlite3_column_int(info.get(), 5) != 0) == keyColumn;
                 ++n;
             }
-            if (info.rc() != SQLITE_DONE) return Fail(info.rc(), existed, "read schema", why);
+            if (info.rc() != SQLITE_DONE) return Fail(info.rc(), "read schema", why);
             haveTable = n > 0;
             if (haveTable && (!shapeOk || n != std::size(kColumns))) {
                 why = "table 'prefs' has an unexpected shape";
@@ -187,20 +198,26 @@ struct Prefs::Db {
         bool wal = false;
         {
             Query mode(h, "PRAGMA journal_mode=WAL");
-            if (!mode.Prepared()) return Fail(mode.rc(), existed, "set journal mode", why);
+            if (!mode.Prepared()) return Fail(mode.rc(), "set journal mode", why);
             if (mode.Next()) wal = sqlite3_stricmp(mode.Text(0).c_str(), "wal") == 0;
             if (mode.rc() != SQLITE_ROW && mode.rc() != SQLITE_DONE)
-                return Fail(mode.rc(), existed, "set journal mode", why);
+                return Fail(mode.rc(), "set journal mode", why);
         }
         const char* sync = wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL";
         if ((rc = sqlite3_exec(h, sync, nullptr, nullptr, nullptr)) != SQLITE_OK)
-            return Fail(rc, existed, "set synchronous", why);
+            return Fail(rc, "set synchronous", why);
+        if (wal) {
+            sqlite3_wal_autocheckpoint(h, kCheckpointPages);
+            const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kJournalLimitBytes);
+            if ((rc = sqlite3_exec(h, limit.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK)
+                return Fail(rc, "limit the journal", why);
+        }
         if (!haveTable &&
             (rc = sqlite3_exec(h,
                                "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
                                "kind INTEGER NOT NULL, ivalue INTEGER, svalue TEXT) WITHOUT ROWID",
                                nullptr, nullptr, nullptr)) != SQLITE_OK)
-            return Fail(rc, existed, "create table", why);
+            return Fail(rc, "create table", why);
 
         struct {
             sqlite3_stmt** stmt;
@@ -219,10 +236,10 @@ struct Prefs::Db {
         for (const auto& s : statements)
             if ((rc = sqlite3_prepare_v3(h, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr)) !=
                 SQLITE_OK)
-                return Fail(rc, existed, "prepare", why);
+                return Fail(rc, "prepare", why);
 
         Query rows(h, "SELECT key, kind, ivalue, svalue FROM prefs");
-        if (!rows.Prepared()) return Fail(rows.rc(), existed, "read", why);
+        if (!rows.Prepared()) return Fail(rows.rc(), "read", why);
         while (rows.Next()) {
             sqlite3_stmt* r = rows.get();
             const int kind = sqlite3_column_int(r, 1);
@@ -235,7 +252,7 @@ struct Prefs::Db {
             else
                 ++skipped;
         }
-        if (rows.rc() != SQLITE_DONE) return Fail(rows.rc(), existed, "read", why);
+        if (rows.rc() != SQLITE_DONE) return Fail(rows.rc(), "read", why);
         return OpenResult::Ok;
     }
 
@@ -283,6 +300,10 @@ struct Prefs::Db {
         if (Step(commit) != SQLITE_DONE) return fail("commit");
         return true;
     }
+
+    // After a failed commit: moves what the journal holds into the file and cuts the journal
+    // to nothing, which gives a full disk back the journal's space for the next try.
+    void ShrinkJournal() { sqlite3_wal_checkpoint_v2(h, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr); }
 };
 
 Prefs::Prefs(Log& log) : log_(log) {}
@@ -293,12 +314,47 @@ Prefs::~Prefs() {
 
 bool Prefs::Open(const fs::path& file) {
     Close();
+    if (detached_) {
+        pending_.clear();
+        clearAll_ = false;
+    }
+    detached_ = false;
     file_ = file;
     return OpenFile(file);
 }
 
+namespace {
+
+// A store reached through a link is used only when the link stays in the store's folder: one
+// pointing elsewhere would have the game write the player's progress over whatever file it
+// names. A link to nothing is not a store to start afresh in either.
+bool LinkProblem(const fs::path& file, std::string& why) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(file, ec))) return false;
+    const fs::path target = fs::read_symlink(file, ec);
+    const std::string named = ec ? std::string("?") : Quoted(target);
+    if (!fs::exists(fs::status(file, ec))) {
+        why = "it is a link to " + named + ", which does not exist";
+        return true;
+    }
+    const fs::path folder = fs::weakly_canonical(file.has_parent_path() ? file.parent_path() : fs::path("."), ec);
+    const fs::path real = fs::weakly_canonical(file, ec);
+    const fs::path inside = real.lexically_relative(folder);
+    if (ec || inside.empty() || *inside.begin() == "..") {
+        why = "it is a link to " + named + ", outside its folder " + Quoted(folder);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool Prefs::OpenFile(const fs::path& file) {
-    const std::string memoryOnly = "; keeping preferences in memory only";
+    // The player's progress may well be in a store we cannot open now: it is left untouched
+    // (not moved aside, not written: a later write of this run's fresh values would replace
+    // it) and the next launch tries again.
+    const std::string memoryOnly =
+        "; progress of this run will not be saved (the store is left as it is and tried again at the next launch)";
     std::error_code ec;
     if (file.has_parent_path()) {
         fs::create_directories(file.parent_path(), ec);
@@ -309,31 +365,34 @@ bool Prefs::OpenFile(const fs::path& file) {
         }
     }
     const bool existed = fs::exists(fs::symlink_status(file, ec));
+    auto refuse = [&](const std::string& why) {
+        log_.Error("prefs: cannot open the store " + Quoted(file) + " (" + why + ")" + memoryOnly);
+        // Writes of this run stay in memory; none is kept for a store opened later.
+        detached_ = existed;
+        return false;
+    };
+    if (std::string why; LinkProblem(file, why)) return refuse(why);
 
     auto db = std::make_unique<Db>();
     std::unordered_map<std::string, Value> stored;
     int skipped = 0;
     std::string why;
-    OpenResult result = db->Open(file, existed, stored, skipped, why);
+    OpenResult result = db->Open(file, stored, skipped, why);
     if (result == OpenResult::Damaged) {
         db.reset();  // the file must be closed before it is moved
         fs::path aside;
         std::string moveError;
-        if (!MoveAside(file, aside, moveError)) {
-            log_.Error("prefs: store " + Quoted(file) + " is damaged (" + why + ") and " + moveError +
-                       memoryOnly);
-            return false;
-        }
+        if (!MoveAside(file, aside, moveError)) return refuse("it is damaged (" + why + ") and " + moveError);
         log_.Error("prefs: store " + Quoted(file) + " is damaged (" + why + "); moved it to " +
                    Quoted(aside) + " and started a fresh store");
         db = std::make_unique<Db>();
         stored.clear();
         skipped = 0;
-        result = db->Open(file, false, stored, skipped, why);
+        result = db->Open(file, stored, skipped, why);
     }
     if (result != OpenResult::Ok) {
-        log_.Error("prefs: cannot use store " + Quoted(file) + " (" + why + ")" + memoryOnly);
-        return false;
+        db.reset();
+        return refuse(why);
     }
     if (skipped > 0)
         log_.Warning("prefs: ignored " + std::to_string(skipped) + " unreadable entries in " + Quoted(file));
@@ -412,7 +471,12 @@ void Prefs::DeleteAll() {
 }
 
 void Prefs::Save() {
-    // Without a file the writes stay pending for one opened later.
+    // Without a file the writes stay pending for one opened later, unless the store of this
+    // run could not be opened: they must not reach it by a later open.
+    if (!db_ && detached_) {
+        pending_.clear();
+        clearAll_ = false;
+    }
     if (!db_ || !HasPendingWrites()) return;
     std::string why;
     if (db_->Write(clearAll_, pending_, why)) {
@@ -422,8 +486,10 @@ void Prefs::Save() {
         saveError_.clear();
         return;
     }
-    // Everything stays pending and the next commit tries again. Log a reason once, not
-    // every frame while the disk stays full.
+    // Everything stays pending and the next commit tries again; the journal gives back what
+    // it holds, so a disk that filled up does not stay full on our account. Log a reason once,
+    // not every frame while the disk stays full.
+    db_->ShrinkJournal();
     if (why != saveError_) log_.Error("prefs: cannot save " + Quoted(file_) + " (" + why + "); will retry");
     saveError_ = why;
 }

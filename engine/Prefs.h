@@ -15,8 +15,9 @@ class Log;
 // The persistent preference store: integers and strings by key, kept in an SQLite file in
 // the app's data directory. Writes are visible at once and reach the file in one
 // transaction at Commit (end of frame), Save, pause and quit, so a crash loses at most
-// the current frame and never leaves a half-written store. A damaged file is moved aside
-// and a fresh store is started; the game never stops on it.
+// the current frame and never leaves a half-written store. A file SQLite finds damaged is
+// moved aside and a fresh store is started; a store that cannot be opened for any other
+// reason is left untouched and the run keeps its writes in memory. The game never stops on it.
 class Prefs {
 public:
     explicit Prefs(Log& log);
@@ -25,7 +26,9 @@ public:
     Prefs& operator=(const Prefs&) = delete;
 
     // Opens (or creates) the store file. Without an open file the store lives in memory.
-    // Returns false when the file could not be used at all; the store then stays in memory.
+    // Returns false when the file could not be used at all; the store then stays in memory,
+    // and when the file existed, no write of this run is kept for a store opened later. A
+    // link to a file outside the store's folder, or to nothing, is not opened.
     bool Open(const std::filesystem::path& file);
     void Close();
     bool IsOpen() const;
@@ -61,6 +64,8 @@ private:
     // Keys written or deleted since the last commit: a value, or nullopt for a deletion.
     std::unordered_map<std::string, std::optional<Value>> pending_;
     bool clearAll_ = false;
+    // An existing store failed to open: this run's writes live in memory only.
+    bool detached_ = false;
     // The reason the last save failed, empty after a good one; a failure that repeats every
     // frame is logged once.
     std::string saveError_;

@@ -3,6 +3,8 @@
 #include "engine/AnimatorController.h"
 #include "engine/AudioClip.h"
 #include "engine/Files.h"
+#include "engine/SkeletonData.h"
+#include "engine/TimelineData.h"
 
 namespace engine {
 
@@ -105,6 +107,34 @@ Json Codec<std::shared_ptr<const AnimatorController>>::Write(const std::shared_p
 }
 Json Codec<std::shared_ptr<const AnimatorController>>::Schema(SchemaContext& ctx) {
     Json names = ctx.AssetNames(AssetKind::Animation);
+    return names.empty() ? Json{{"type", Json::array({"string", "null"})}} : Json{{"anyOf", Json::array({names, {{"type", "null"}}})}};
+}
+
+void Codec<std::shared_ptr<const SkeletonData>>::Read(const Json& j, std::shared_ptr<const SkeletonData>& v,
+                                                       ReadContext& ctx) {
+    if (j.is_null()) return v.reset();
+    if (!j.is_string()) return ctx.Expected("the name of a skeleton", j);
+    v = ctx.Skeleton(j.get<std::string>());
+}
+Json Codec<std::shared_ptr<const SkeletonData>>::Write(const std::shared_ptr<const SkeletonData>& v, WriteContext&) {
+    return AssetName(v);
+}
+Json Codec<std::shared_ptr<const SkeletonData>>::Schema(SchemaContext& ctx) {
+    Json names = ctx.AssetNames(AssetKind::Skeleton);
+    return names.empty() ? Json{{"type", Json::array({"string", "null"})}} : Json{{"anyOf", Json::array({names, {{"type", "null"}}})}};
+}
+
+void Codec<std::shared_ptr<const TimelineData>>::Read(const Json& j, std::shared_ptr<const TimelineData>& v,
+                                                       ReadContext& ctx) {
+    if (j.is_null()) return v.reset();
+    if (!j.is_string()) return ctx.Expected("the name of a timeline", j);
+    v = ctx.Timeline(j.get<std::string>());
+}
+Json Codec<std::shared_ptr<const TimelineData>>::Write(const std::shared_ptr<const TimelineData>& v, WriteContext&) {
+    return AssetName(v);
+}
+Json Codec<std::shared_ptr<const TimelineData>>::Schema(SchemaContext& ctx) {
+    Json names = ctx.AssetNames(AssetKind::Timeline);
     return names.empty() ? Json{{"type", Json::array({"string", "null"})}} : Json{{"anyOf", Json::array({names, {{"type", "null"}}})}};
 }
 

@@ -49,7 +49,9 @@ using Json = nlohmann::json;
 
 struct AnimatorController;
 struct AudioClip;
+struct SkeletonData;
 struct TextAsset;
+struct TimelineData;
 struct ClassInfo;
 class ComponentRegistry;
 
@@ -69,6 +71,8 @@ public:
     // Assets by name; null (and an error) when there is no such asset.
     virtual std::shared_ptr<const AudioClip> Sound(const std::string& name) = 0;
     virtual std::shared_ptr<const AnimatorController> Animation(const std::string& name) = 0;
+    virtual std::shared_ptr<const SkeletonData> Skeleton(const std::string& name) = 0;
+    virtual std::shared_ptr<const TimelineData> Timeline(const std::string& name) = 0;
     virtual std::shared_ptr<const TextAsset> Text(const std::string& path) = 0;
     // Reports an error when the named asset does not exist (sprites, templates by name).
     virtual void CheckAsset(AssetKind kind, const std::string& name) = 0;
@@ -392,6 +396,18 @@ template <>
 struct Codec<std::shared_ptr<const AnimatorController>> {
     static void Read(const Json& j, std::shared_ptr<const AnimatorController>& v, ReadContext& ctx);
     static Json Write(const std::shared_ptr<const AnimatorController>& v, WriteContext&);
+    static Json Schema(SchemaContext& ctx);
+};
+template <>
+struct Codec<std::shared_ptr<const SkeletonData>> {
+    static void Read(const Json& j, std::shared_ptr<const SkeletonData>& v, ReadContext& ctx);
+    static Json Write(const std::shared_ptr<const SkeletonData>& v, WriteContext&);
+    static Json Schema(SchemaContext& ctx);
+};
+template <>
+struct Codec<std::shared_ptr<const TimelineData>> {
+    static void Read(const Json& j, std::shared_ptr<const TimelineData>& v, ReadContext& ctx);
+    static Json Write(const std::shared_ptr<const TimelineData>& v, WriteContext&);
     static Json Schema(SchemaContext& ctx);
 };
 template <>

@@ -284,7 +284,7 @@ std::optional<double> RoutineScheduler::NextWake() const {
         if (!best || v < *best) best = v;
     };
     for (const auto& s : list_) {
-        if (s->Finished() || !s->handle) continue;
+        if (s->Finished() || !s->handle || s->background) continue;
         switch (s->wait) {
             case RoutineState::Wait::GameTime:
                 if (t.timeScale > 0) offer((s->wakeAt - t.time) / t.timeScale);

@@ -160,6 +160,8 @@ struct RoutineState {
     bool running = false;
     bool done = false;
     bool stopped = false;
+    // Upkeep of the app (analytics timers and sends): fast-forwarding does not stop at it.
+    bool background = false;
 
     bool Finished() const { return done || stopped; }
 };
@@ -184,7 +186,7 @@ public:
     void Compact();
 
     // Real seconds until the earliest wake-up: 0 when a routine waits for a frame or a
-    // condition, nullopt when nothing waits at all.
+    // condition, nullopt when nothing waits at all. Background routines are left out.
     std::optional<double> NextWake() const;
     std::size_t Count() const;
 

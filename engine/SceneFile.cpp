@@ -1,6 +1,7 @@
 #include "engine/SceneFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cxxabi.h>
 #include <glm/gtc/quaternion.hpp>
 
@@ -8,10 +9,15 @@
 #include "engine/AudioClip.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/NavMesh.h"
 #include "engine/GameObject.h"
 #include "engine/Reflection.h"
 #include "engine/Scene.h"
+#include "engine/SkeletonAnimation.h"
+#include "engine/SkeletonData.h"
 #include "engine/StateBehaviour.h"
+#include "engine/TimelineData.h"
 
 namespace engine {
 
@@ -45,6 +51,14 @@ float SynthesisLength(const json& d) {
         return end;
     }
     return d.is_object() && !d.empty() ? voiceEnd(d) : 0.0f;
+}
+
+// The reason a file call gave in its log line, as " (reason)".
+std::string ReasonOf(const Log& reasons) {
+    if (reasons.Recent().empty()) return "";
+    const std::string& line = reasons.Recent().back().message;
+    const auto colon = line.rfind(": ");
+    return " (" + (colon == std::string::npos ? line : line.substr(colon + 2)) + ")";
 }
 
 std::vector<std::string> FilesIn(const std::filesystem::path& folder, const std::string& extension, bool recursive) {
@@ -118,6 +132,13 @@ int IndexInClass(const Component& c, const ClassInfo& info) {
     return index;
 }
 
+// A key as one part of a JSON pointer ("Jet/Drops" is "Jet~1Drops").
+std::string PointerPart(const std::string& key) {
+    std::string out;
+    for (char ch : key) out += ch == '~' ? std::string("~0") : ch == '/' ? std::string("~1") : std::string(1, ch);
+    return out;
+}
+
 }  // namespace
 
 // --- the content of an engine -------------------------------------------------------------
@@ -150,10 +171,16 @@ const json* SceneContent::Document(const std::string& relative, ContentError* fa
     if (it == documents_.end()) {
         std::optional<json> doc;
         std::optional<ContentError> problem;
-        auto text = files::ReadText(root_ / relative);
-        if (!text) {
-            problem = ContentError{FileName(relative), "", "cannot be read"};
-        } else {
+        std::string why;
+        Log reasons;
+        reasons.SetEcho(false);
+        std::optional<std::string> text;
+        // Names come from content: one that leads out of the content folder is not read at all.
+        if (!files::InsideFolder(root_, relative, &why))
+            problem = ContentError{FileName(relative), "", "is not read: its name " + why};
+        else if (!(text = files::ReadText(root_ / relative, &reasons)))
+            problem = ContentError{FileName(relative), "", "cannot be read" + ReasonOf(reasons)};
+        if (text) {
             try {
                 doc = json::parse(*text);
             } catch (const json::exception& e) {  // a syntax error, or a number out of range
@@ -208,7 +235,11 @@ void SceneContent::Reload() {
     soundsLoaded_ = false;
     sounds_.clear();
     animations_.clear();
+    skeletons_.clear();
+    timelines_.clear();
+    navFloors_.clear();
     texts_.clear();
+    textErrors_.clear();
     sprites_.reset();
     reported_.clear();
 }
@@ -233,11 +264,24 @@ void SceneContent::LoadSounds() {
                 continue;
             }
             for (auto m = c.begin(); m != c.end(); ++m)
-                if (m.key() != "name" && m.key() != "synthesis" && m.key() != "length")
+                if (m.key() != "name" && m.key() != "synthesis" && m.key() != "length" && m.key() != "music" &&
+                    m.key() != "gain")
                     Report({where, at + "/" + m.key(), "unknown member of a sound"});
             const std::string name = c["name"].get<std::string>();
             const json synthesis = c.value("synthesis", json::object());
             float length = SynthesisLength(synthesis);
+            std::shared_ptr<const MidiFile> music;
+            if (auto m = c.find("music"); m != c.end()) {
+                music = ReadMusic(*m, where, at + "/music");
+                if (music) length = static_cast<float>(music->length);
+            }
+            float gain = 1.0f;
+            if (auto g = c.find("gain"); g != c.end()) {
+                if (g->is_number() && std::isfinite(g->get<double>()) && std::abs(g->get<double>()) <= 40)
+                    gain = static_cast<float>(std::pow(10.0, g->get<double>() / 20.0));
+                else
+                    Report({where, at + "/gain", "expected decibels from -40 to 40, got " + g->dump()});
+            }
             if (auto l = c.find("length"); l != c.end()) {
                 if (l->is_number())
                     length = l->get<float>();
@@ -248,9 +292,33 @@ void SceneContent::LoadSounds() {
                 Report({where, at + "/name", "the sound \"" + name + "\" is defined twice"});
                 continue;
             }
-            sounds_[name] = AudioClip::Make(name, length, synthesis);
+            auto clip = std::make_shared<AudioClip>();
+            clip->name = name;
+            clip->length = length;
+            clip->synthesis = synthesis;
+            clip->music = std::move(music);
+            clip->gain = gain;
+            sounds_[name] = std::move(clip);
         }
     }
+}
+
+std::shared_ptr<const MidiFile> SceneContent::ReadMusic(const json& file, const std::string& where,
+                                                        const std::string& pointer) {
+    // A score is a file of the music folder, named from there: nothing outside it is read.
+    const std::string text = file.is_string() ? file.get<std::string>() : std::string();
+    std::string why = "expected a .mid file of the music folder (\"level.mid\")";
+    const auto path = text.empty() ? std::nullopt : files::InsideFolder(root_ / "music", text, &why);
+    if (!path || path->extension() != ".mid") {
+        Report({where, pointer, why + ", got " + file.dump()});
+        return nullptr;
+    }
+    auto midi = std::make_shared<MidiFile>(MidiFile::Read(*path));
+    if (!midi->error.empty()) {
+        Report({FileName("music/" + text), "", midi->error});
+        if (midi->events.empty()) return nullptr;
+    }
+    return midi;
 }
 
 std::shared_ptr<const AudioClip> SceneContent::Sound(const std::string& name) {
@@ -268,7 +336,14 @@ std::vector<std::string> SceneContent::SoundNames() {
 
 void SceneContent::ListSprites() {
     sprites_.emplace();
-    for (const std::string& s : FilesIn(root_ / "sprites", ".svg", false)) sprites_->insert(s);
+    for (const std::string& s : FilesIn(root_ / "sprites", ".svg", false)) {
+        // A sprite that is a link to a file elsewhere is not content.
+        if (std::string why; !files::InsideFolder(root_ / "sprites", s + ".svg", &why)) {
+            Report({FileName("sprites/" + s + ".svg"), "", "is left out: it " + why});
+            continue;
+        }
+        sprites_->insert(s);
+    }
 }
 
 bool SceneContent::HasSprite(const std::string& name) {
@@ -282,18 +357,35 @@ std::vector<std::string> SceneContent::SpriteNames() {
 }
 
 std::vector<std::string> SceneContent::AnimationNames() const { return FilesIn(root_ / "animations", ".json", false); }
+std::vector<std::string> SceneContent::SkeletonNames() const { return FilesIn(root_ / "skeletons", ".json", false); }
+std::vector<std::string> SceneContent::TimelineNames() const { return FilesIn(root_ / "timelines", ".json", false); }
+std::vector<std::string> SceneContent::NavFloorNames() const { return FilesIn(root_ / "navigation", ".json", false); }
 std::vector<std::string> SceneContent::TemplateNames() const { return FilesIn(root_ / "templates", ".json", true); }
 std::vector<std::string> SceneContent::SceneNames() const { return FilesIn(root_ / "scenes", ".json", false); }
 
-std::shared_ptr<const TextAsset> SceneContent::Text(const std::string& path) {
-    if (path.empty() || path.find("..") != std::string::npos || path.front() == '/') return nullptr;
-    if (auto it = texts_.find(path); it != texts_.end()) return it->second;
+std::shared_ptr<const TextAsset> SceneContent::Text(const std::string& path, std::string* why) {
+    if (auto it = texts_.find(path); it != texts_.end()) {
+        if (!it->second && why) *why = textErrors_[path];
+        return it->second;
+    }
+    std::string refused;
+    // "/etc/passwd", "../../etc/hostname" or a link out of the folder: never opened.
+    if (!files::InsideFolder(root_, path, &refused)) {
+        if (why) *why = "its name " + refused;
+        return nullptr;
+    }
     std::shared_ptr<const TextAsset> made;
-    if (auto text = files::ReadText(root_ / path)) {
+    Log reasons;
+    reasons.SetEcho(false);
+    if (auto text = files::ReadText(root_ / path, &reasons)) {
         auto asset = std::make_shared<TextAsset>();
         asset->name = path;  // written back by its path
         asset->text = std::move(*text);
         made = asset;
+    } else {
+        const std::string reason = ReasonOf(reasons);
+        textErrors_[path] = reason.empty() ? "it cannot be read" : reason.substr(2, reason.size() - 3);
+        if (why) *why = textErrors_[path];
     }
     texts_[path] = made;
     return made;
@@ -357,11 +449,14 @@ public:
         return false;
     }
     std::vector<Pending> pending;
+    // Checks that need the whole tree of the file built (the bones of a rig), run by Resolve.
+    std::vector<std::function<void()>> checks;
     std::vector<std::string> placing;  // templates being placed, against a template placing itself
 
 private:
     void ReadComponents(const json& list, GameObject& obj, File& file, const std::vector<OverrideLayer>& layers);
     void ReadTransform(const json& t, GameObject& obj, File& file);
+    void CheckBonesLater(SkeletonAnimation& rig, File& file, bool named);
     // One member of a component: "enabled" or one of its class's fields.
     static void ReadField(const ClassInfo& info, void* self, Component& c, const std::string& key, const json& value,
                           File& file);
@@ -388,31 +483,73 @@ public:
         return c;
     }
     std::shared_ptr<const AnimatorController> Animation(const std::string& name) override {
+        if (!Inside("the animation controller", "animations", name + ".json")) return nullptr;
         auto c = build_.content().Animation(name);
         if (!c) Error("unknown animation controller \"" + name + "\" (animations/" + name + ".json)");
         return c;
     }
-    std::shared_ptr<const TextAsset> Text(const std::string& path) override {
-        auto t = build_.content().Text(path);
-        if (!t) Error("unknown text file \"" + path + "\" under the content folder");
+    std::shared_ptr<const SkeletonData> Skeleton(const std::string& name) override {
+        auto s = build_.content().Skeleton(name);
+        if (!s) Error("unknown skeleton \"" + name + "\" (skeletons/" + name + ".json)");
+        return s;
+    }
+    std::shared_ptr<const TimelineData> Timeline(const std::string& name) override {
+        if (!Inside("the timeline", "timelines", name + ".json")) return nullptr;
+        auto t = build_.content().Timeline(name);
+        if (!t) Error("unknown timeline \"" + name + "\" (timelines/" + name + ".json)");
         return t;
+    }
+    std::shared_ptr<const TextAsset> Text(const std::string& path) override {
+        std::string why;
+        auto t = build_.content().Text(path, &why);
+        if (!t) Error("no text file \"" + path + "\" under the content folder (" + why + ")");
+        return t;
+    }
+    // A name of a file in `folder` of the content; false (reported) when it leads out of it.
+    bool Inside(const char* what, const std::string& folder, const std::string& file) {
+        std::string why;
+        // The name only: the files themselves are checked once, when they are read or listed.
+        if (files::InsideFolder(build_.content().root() / folder, file, &why, false)) return true;
+        Error(std::string(what) + " \"" + file + "\" is not a file of the " + folder + " folder: it " + why);
+        return false;
     }
     void CheckAsset(AssetKind kind, const std::string& name) override {
         switch (kind) {
             case AssetKind::Sprite:
-                if (!build_.content().HasSprite(name)) Error("unknown sprite \"" + name + "\" (sprites/" + name + ".svg)");
+                if (Inside("the sprite", "sprites", name + ".svg") && !build_.content().HasSprite(name))
+                    Error("unknown sprite \"" + name + "\" (sprites/" + name + ".svg)");
                 break;
             case AssetKind::Sound:
                 if (!build_.content().Sound(name)) Error("unknown sound \"" + name + "\"");
                 break;
             case AssetKind::Animation:
-                if (!build_.content().Animation(name)) Error("unknown animation controller \"" + name + "\"");
+                if (Inside("the animation controller", "animations", name + ".json") &&
+                    !build_.content().Animation(name))
+                    Error("unknown animation controller \"" + name + "\"");
                 break;
             case AssetKind::Template:
-                if (!build_.content().HasTemplate(name)) Error("unknown template \"" + name + "\"");
+                if (Inside("the template", "templates", name + ".json") && !build_.content().HasTemplate(name))
+                    Error("unknown template \"" + name + "\"");
+                break;
+            case AssetKind::Skeleton:
+                if (!build_.content().Skeleton(name)) Error("unknown skeleton \"" + name + "\"");
+                break;
+            case AssetKind::Timeline:
+                if (Inside("the timeline", "timelines", name + ".json") && !build_.content().Timeline(name))
+                    Error("unknown timeline \"" + name + "\"");
+                break;
+            case AssetKind::Navigation:
+                // A floor that is there but wrong is told in its own file.
+                if (Inside("the walkable floor", "navigation", name + ".json")) {
+                    if (build_.content().HasNavFloor(name))
+                        build_.content().NavFloor(name);
+                    else
+                        Error("unknown walkable floor \"" + name + "\" (navigation/" + name + ".json)");
+                }
                 break;
             case AssetKind::Text:
-                if (!build_.content().Text(name)) Error("unknown text file \"" + name + "\"");
+                if (std::string why; !build_.content().Text(name, &why))
+                    Error("no text file \"" + name + "\" under the content folder (" + why + ")");
                 break;
             case AssetKind::None:
                 break;
@@ -587,6 +724,26 @@ void ContentBuild::Resolve() {
                                  (p.wanted ? " (" + Demangle(p.wanted) + ")" : std::string())});
     }
     pending.clear();
+    for (const auto& check : checks) check();
+    checks.clear();
+}
+
+void ContentBuild::CheckBonesLater(SkeletonAnimation& rig, File& file, bool named) {
+    const std::string where = file.FileName(), pointer = file.Pointer() + (named ? "/skeleton" : "");
+    checks.push_back([this, r = Ref<SkeletonAnimation>(&rig), where, pointer] {
+        SkeletonAnimation* built = r.get();
+        if (!built || !built->skeleton) return;
+        const SkeletonData& data = *built->skeleton;
+        for (std::size_t i = 0; i < data.animations.size(); ++i)
+            for (const AnimationState& bone : data.animations[i].bones)
+                if (!built->gameObject().Find(bone.name)) {
+                    content_.Report({where, pointer,
+                                     "the skeleton \"" + data.name + "\" keys the bone \"" + bone.name + "\" (skeletons/" +
+                                         data.name + ".json: /animations/" + std::to_string(i) + "/bones/" +
+                                         PointerPart(bone.name) + "), which is not under \"" +
+                                         built->gameObject().name + "\""});
+                }
+    });
 }
 
 void ContentBuild::ReadTransform(const json& t, GameObject& obj, File& file) {
@@ -682,6 +839,7 @@ void ContentBuild::ReadComponents(const json& list, GameObject& obj, File& file,
             file.Pop();
         }
         if (!layers.empty()) ApplyOverrides(*info, self, c, layers);
+        if (auto* rig = dynamic_cast<SkeletonAnimation*>(&c)) CheckBonesLater(*rig, file, entry.contains("skeleton"));
         file.Pop();
     }
 }
@@ -1038,6 +1196,68 @@ std::shared_ptr<const AnimatorController> SceneContent::Animation(const std::str
     return made;
 }
 
+// --- skeletons ------------------------------------------------------------------------------
+
+std::shared_ptr<const SkeletonData> SceneContent::Skeleton(const std::string& name) {
+    if (auto it = skeletons_.find(name); it != skeletons_.end()) return it->second;
+    if (name.empty() || name.find("..") != std::string::npos) return nullptr;
+    const std::string rel = "skeletons/" + name + ".json";
+    std::shared_ptr<const SkeletonData> made;
+    if (files::Exists(root_ / rel))
+        if (const json* doc = Document(rel)) {
+            std::vector<SkeletonData::Problem> problems;
+            auto data = std::make_shared<SkeletonData>(SkeletonData::FromJson(*doc, &problems));
+            data->name = name;
+            for (const SkeletonData::Problem& p : problems) Report({FileName(rel), p.pointer, p.message});
+            made = data;
+        }
+    skeletons_[name] = made;
+    return made;
+}
+
+// --- timelines ------------------------------------------------------------------------------
+
+std::shared_ptr<const TimelineData> SceneContent::Timeline(const std::string& name) {
+    if (auto it = timelines_.find(name); it != timelines_.end()) return it->second;
+    if (name.empty() || name.find("..") != std::string::npos) return nullptr;
+    const std::string rel = "timelines/" + name + ".json";
+    std::shared_ptr<const TimelineData> made;
+    if (documents_.count(rel) || files::Exists(root_ / rel))
+        if (const json* doc = Document(rel)) {
+            std::vector<TimelineData::Problem> problems;
+            auto data = std::make_shared<TimelineData>(TimelineData::FromJson(*doc, *registry_, &problems));
+            data->name = name;
+            for (const TimelineData::Problem& p : problems) Report({FileName(rel), p.pointer, p.message});
+            made = data;
+        }
+    timelines_[name] = made;
+    return made;
+}
+
+// --- walkable floors ------------------------------------------------------------------------
+
+bool SceneContent::HasNavFloor(const std::string& name) const {
+    if (name.empty() || name.find("..") != std::string::npos) return false;
+    const std::string rel = "navigation/" + name + ".json";
+    return documents_.count(rel) || files::Exists(root_ / rel);
+}
+
+std::shared_ptr<const NavMesh> SceneContent::NavFloor(const std::string& name) {
+    if (auto it = navFloors_.find(name); it != navFloors_.end()) return it->second;
+    std::shared_ptr<NavMesh> made;
+    const std::string rel = "navigation/" + name + ".json";
+    if (HasNavFloor(name))
+        if (const json* doc = Document(rel)) {
+            std::vector<NavFloorData::Problem> problems;
+            const NavFloorData data = NavFloorData::FromJson(*doc, &problems);
+            made = NavMesh::Build(data, &problems);
+            if (made) made->name = name;
+            for (const NavFloorData::Problem& p : problems) Report({FileName(rel), p.pointer, p.message});
+        }
+    navFloors_[name] = made;
+    return made;
+}
+
 // --- writing --------------------------------------------------------------------------------
 
 namespace {
@@ -1283,6 +1503,9 @@ public:
             case AssetKind::Sound: names = content_->SoundNames(); break;
             case AssetKind::Animation: names = content_->AnimationNames(); break;
             case AssetKind::Template: names = content_->TemplateNames(); break;
+            case AssetKind::Skeleton: names = content_->SkeletonNames(); break;
+            case AssetKind::Timeline: names = content_->TimelineNames(); break;
+            case AssetKind::Navigation: names = content_->NavFloorNames(); break;
             case AssetKind::Text:
             case AssetKind::None: break;
         }
@@ -1343,6 +1566,41 @@ json ContentSchema(const ComponentRegistry& registry, SceneContent* content) {
                        {"required", {"target", "method"}},
                        {"additionalProperties", false}};
     s.defs_["vector3"] = VectorCodec<3>::Schema(2);
+    // A timeline file (timelines/NAME.json), for an editor that checks one against "#/$defs/timeline".
+    {
+        const json seconds = {{"type", "number"}, {"minimum", 0}};
+        const json path = {{"type", "string"}, {"description", "an object's path from the player's root"}};
+        auto closed = [](json props, json required) {
+            return json{{"type", "object"}, {"properties", std::move(props)}, {"required", std::move(required)},
+                        {"additionalProperties", false}};
+        };
+        s.defs_["timeline"] = closed(
+            {{"duration", seconds},
+             {"loop", {{"type", "boolean"}}},
+             {"activation",
+              {{"type", "array"},
+               {"items", closed({{"object", path},
+                                 {"ranges", {{"type", "array"}, {"items", closed({{"start", seconds}, {"end", seconds}}, {"start"})}}}},
+                                {"object"})}}},
+             {"animators",
+              {{"type", "array"},
+               {"items", closed({{"object", path},
+                                 {"keys", {{"type", "array"},
+                                           {"items", closed({{"time", seconds}, {"state", {{"type", "string"}, {"minLength", 1}}}},
+                                                            {"time", "state"})}}}},
+                                {"object"})}}},
+             {"markers",
+              {{"type", "array"},
+               {"items", closed({{"time", seconds},
+                                 {"target", path},
+                                 {"method", {{"enum", methodNames}}},
+                                 {"argument",
+                                  {{"anyOf", json::array({{{"type", json::array({"number", "boolean", "string", "null"})}},
+                                                          closed({{"object", path}, {"component", {{"enum", componentNames}}}},
+                                                                 {"object"})})}}}},
+                                {"time", "target", "method"})}}}},
+            json::array());
+    }
 
     json allOf = json::array();
     for (const auto& c : registry.classes()) {

@@ -21,6 +21,10 @@ class GameObject;
 class Scene;
 struct AnimatorController;
 struct AudioClip;
+struct MidiFile;
+class NavMesh;
+struct SkeletonData;
+struct TimelineData;
 struct TextAsset;
 
 // One authoring error: the file (its path), the JSON pointer of the value and what is wrong.
@@ -38,9 +42,15 @@ struct ContentError {
 //
 //   scenes/NAME.json       a scene: {"objects": [object, ...]}
 //   templates/NAME.json    a template: one object (NAME may name a subfolder: "pieces/Bomb")
-//   sounds/*.json          sounds described for synthesis: {"clips": [{"name", "synthesis", "length"}]}
+//   sounds/*.json          sounds described for synthesis: {"clips": [{"name", "synthesis", "length"}]},
+//                          or pieces of music: {"name", "music": "FILE.mid" (of music/), "gain": dB}
 //   animations/NAME.json   an animation controller (engine/AnimatorController.h), whose states
 //                          may carry "events" (calls at a time) and "behaviours"
+//   skeletons/NAME.json    the animations of a cutout rig (engine/SkeletonData.h); the bones a
+//                          SkeletonAnimation's skeleton keys are checked to be under its object
+//   timelines/NAME.json    a timeline of a TimelinePlayer (engine/TimelineData.h): activation,
+//                          animator states and markers; its paths are found when it plays
+//   navigation/NAME.json   a walkable floor (engine/NavMesh.h), built once into a navigation mesh
 //   sprites/NAME.svg       sprites; any other file (the level file) is a text asset by its path
 //
 // An object: {"name", "tag", "active", "dontDestroyOnLoad", "transform": {"position",
@@ -87,13 +97,23 @@ public:
 
     std::shared_ptr<const AudioClip> Sound(const std::string& name);
     std::shared_ptr<const AnimatorController> Animation(const std::string& name);
-    std::shared_ptr<const TextAsset> Text(const std::string& path);
+    std::shared_ptr<const SkeletonData> Skeleton(const std::string& name);
+    std::shared_ptr<const TimelineData> Timeline(const std::string& name);
+    // Null when the file is missing or nothing of it is walkable (reported).
+    std::shared_ptr<const NavMesh> NavFloor(const std::string& name);
+    bool HasNavFloor(const std::string& name) const;
+    // A text file by its path under the content folder; null (with the reason in `why`) when
+    // it cannot be read or its path leads out of the folder.
+    std::shared_ptr<const TextAsset> Text(const std::string& path, std::string* why = nullptr);
     bool HasSprite(const std::string& name);
     bool HasTemplate(const std::string& name) const;
 
     // The names content offers, for the schema's completion.
     std::vector<std::string> SoundNames();
     std::vector<std::string> AnimationNames() const;
+    std::vector<std::string> SkeletonNames() const;
+    std::vector<std::string> TimelineNames() const;
+    std::vector<std::string> NavFloorNames() const;
     std::vector<std::string> TemplateNames() const;
     std::vector<std::string> SpriteNames();
     std::vector<std::string> SceneNames() const;
@@ -122,6 +142,8 @@ private:
     void Attach(Engine& engine, const ComponentRegistry& registry);
     std::string FileName(const std::string& relative) const;
     void LoadSounds();
+    std::shared_ptr<const MidiFile> ReadMusic(const nlohmann::json& file, const std::string& where,
+                                                     const std::string& pointer);
     void ListSprites();
 
     Engine* engine_ = nullptr;
@@ -131,7 +153,11 @@ private:
     bool soundsLoaded_ = false;
     std::map<std::string, std::shared_ptr<const AudioClip>> sounds_;
     std::map<std::string, std::shared_ptr<const AnimatorController>> animations_;
+    std::map<std::string, std::shared_ptr<const SkeletonData>> skeletons_;
+    std::map<std::string, std::shared_ptr<const TimelineData>> timelines_;
+    std::map<std::string, std::shared_ptr<const NavMesh>> navFloors_;
     std::map<std::string, std::shared_ptr<const TextAsset>> texts_;
+    std::map<std::string, std::string> textErrors_;  // why a text file in texts_ is null
     std::optional<std::set<std::string>> sprites_;
     std::map<std::string, Ref<GameObject>> templates_;
     std::map<const GameObject*, std::string> templateNames_;
@@ -156,7 +182,7 @@ struct ContentWriter {
 std::string ContentText(const nlohmann::json& value, const ComponentRegistry& registry);
 
 // The JSON Schema of scene and template files, from the registry; `content` (optional) adds
-// the names of its sprites, sounds, animations and templates for completion.
+// the names of its sprites, sounds, animations, skeletons, timelines and templates for completion.
 nlohmann::json ContentSchema(const ComponentRegistry& registry, SceneContent* content);
 
 }  // namespace engine

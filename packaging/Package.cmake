@@ -12,6 +12,7 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Fonts are data, not libraries: the Persian text needs a face with Arabic script.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-core, fonts-dejavu-core, fontconfig")
+# Fonts are data, not libraries: the Persian text needs a face with Arabic script, and the
+# music a General MIDI SoundFont.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-core, fonts-dejavu-core, fontconfig, timgm6mb-soundfont")
 include(CPack)

@@ -48,6 +48,9 @@ void Intro::OnEnable() {
     const bool effects = e.prefs.GetInt(PrefKeys::AudioEffects, PrefKeys::kDefaultSwitch) == 1;
     for (const auto& player : effectPlayers)
         if (engine::AudioSource* p = player.get()) p->SetEnabled(effects);
+    if (engine::AudioSource* m = music.get();
+        m && e.prefs.GetInt(PrefKeys::Music, PrefKeys::kDefaultSwitch) == 1)
+        m->Play();
 }
 
 void Intro::LoadMainPage() {

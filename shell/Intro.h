@@ -33,6 +33,8 @@ class Intro : public engine::Component {
 
     // Editor fields.
     std::vector<engine::Ref<engine::AudioSource>> effectPlayers;
+    // The title music: played when the intro starts, only with the music switch on.
+    engine::Ref<engine::AudioSource> music;
 
     // The device's raw identifier, or nullopt when it has none. Empty: the machine id file.
     std::function<std::optional<std::string>()> deviceIdSource;
@@ -40,12 +42,13 @@ class Intro : public engine::Component {
     template <class C>
     static void Describe(C& c) {
         c.Field("effectPlayers", &Intro::effectPlayers);
+        c.Field("music", &Intro::music);
         c.Call("LoadMainPage", &Intro::LoadMainPage);
     }
 
     // Initialises the published analytics SDK.
     void Awake() override;
-    // Frame rate, the device id once, the launch count, the effect players.
+    // Frame rate, the device id once, the launch count, the effect players, the title music.
     void OnEnable() override;
 
     // The intro's end: the main page is told it comes from the intro, then loaded.

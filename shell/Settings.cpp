@@ -9,6 +9,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Input.h"
 #include "shell/PrefKeys.h"
 
 namespace game {
@@ -60,6 +61,18 @@ void Settings::Start() {
         ShowSprite(AudioEffectsInQuickButtons, AudioEffectsOff);
         AudioEffectsState = false;
     }
+}
+
+void Settings::Update() {
+    if (!engine().input.GetKeyDown(engine::Back)) return;
+    const engine::GameObject* window = exitWindow.get();
+    if (window && window->activeInHierarchy()) {
+        Continue();
+        return;
+    }
+    const engine::GameObject* backdrop = windowBackdrop.get();
+    if (backdrop && backdrop->activeInHierarchy()) return;
+    Exit();
 }
 
 void Settings::SwitchMusic() {

@@ -35,6 +35,9 @@ class MyGrid;
 //    once the level is lost or won behind the exit window.
 //  - The exit window shows the picture of every goal still open (and hides the others), so a
 //    picture hidden once does not stay hidden for a goal that is open again after a rebuild.
+//  - The back key (Escape on the desktop) is the exit button: Exit(), or Continue() while the
+//    exit window shows. It does nothing while another window holds the screen behind its
+//    backdrop (the win, out-of-moves and buy windows), as the button cannot be reached then.
 class Settings : public engine::Component {
   public:
     static constexpr const char* kMainPage = "MainPage";
@@ -60,6 +63,8 @@ class Settings : public engine::Component {
     bool AudioEffectsState = true;
     bool loadingMainPage = false;
     engine::Ref<engine::GameObject> blackPageForBoosters;
+    // For the back key: the exit window, and the backdrop that every level window shows.
+    engine::Ref<engine::GameObject> exitWindow, windowBackdrop;
 
     template <class C>
     static void Describe(C& c) {
@@ -79,6 +84,8 @@ class Settings : public engine::Component {
         c.Field("AudioEffectsState", &Settings::AudioEffectsState);
         c.Field("loadingMainPage", &Settings::loadingMainPage);
         c.Field("blackPageForBoosters", &Settings::blackPageForBoosters);
+        c.Field("exitWindow", &Settings::exitWindow);
+        c.Field("windowBackdrop", &Settings::windowBackdrop);
         c.Call("SwitchMusic", &Settings::SwitchMusic);
         c.Call("SwitchAudioEffects", &Settings::SwitchAudioEffects);
         c.Call("Exit", &Settings::Exit);
@@ -91,6 +98,8 @@ class Settings : public engine::Component {
 
     // The switches follow the stored choices.
     void Start() override;
+    // The back key.
+    void Update() override;
 
     void SwitchMusic();
     void SwitchAudioEffects();

@@ -14,6 +14,7 @@
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/sdl/AudioDevice.h"
+#include "engine/sdl/OffscreenRenderer.h"
 #include "engine/sdl/SceneRenderer.h"
 #include "engine/sdl/TextRenderer.h"
 
@@ -97,6 +98,29 @@ bool Desktop::Open(const Options& options) {
     return true;
 }
 
+void Desktop::Describe(DeviceInfo& device) const {
+    if (!impl_->window || !impl_->renderer) return;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(impl_->renderer, &info) == 0 && info.name) {
+        std::string name = info.name;
+        // An OpenGL renderer can also name the card the driver drives.
+        using GetString = const unsigned char* (*)(unsigned int);
+        if (name.rfind("opengl", 0) == 0 && SDL_GL_GetCurrentContext())
+            if (auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+                if (const unsigned char* card = glGetString(0x1F01 /* GL_RENDERER */))
+                    name += std::string(" (") + reinterpret_cast<const char*>(card) + ")";
+        device.graphicsDeviceName = name;
+    }
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(impl_->window));
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(display, &mode) == 0) {
+        device.screenWidth = mode.w;
+        device.screenHeight = mode.h;
+    }
+    float ddpi = 0;
+    if (SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) device.screenDpi = ddpi;
+}
+
 void Desktop::ShowError(const std::string& title, const std::string& message) {
     // Without a display SDL says no at once; the terminal has the line already.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
@@ -120,6 +144,7 @@ int Desktop::Run(Engine& engine) {
         engine.app.urlOpener = [](const std::string& url) { SDL_OpenURL(url.c_str()); };
     }
     bool capture = false;
+    bool shotFailed = false;
     std::filesystem::path shot = impl_->options.screenshot;
     TextRenderer text;
     if (!text.OpenSystemFonts()) engine.log.Error("No font for text labels: " + text.Error());
@@ -128,8 +153,9 @@ int Desktop::Run(Engine& engine) {
     drawing.effectsDir = engine.contentDir() / "effects";
     SceneRenderer scene(r, drawing, &text);
     AudioDevice audio;
-    if (!audio.Open()) engine.log.Warning("No audio device; the game runs silent: " + audio.Error());
-    engine.SetRenderer([r, &capture, &shot, &scene](Engine& e) {
+    // Not a fault of the game: one plain line, and play on.
+    if (!audio.Open()) engine.log.Info("no sound device: playing silent");
+    engine.SetRenderer([r, &capture, &shot, &shotFailed, &scene](Engine& e) {
         glm::vec4 bg{0.06f, 0.05f, 0.09f, 1.0f};
         if (Camera* cam = Camera::Main(e)) bg = cam->backgroundColor;
         auto c = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -143,8 +169,10 @@ int Desktop::Run(Engine& engine) {
             SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
             if (surface && SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
                                                 surface->pitch) == 0) {
-                if (IMG_SavePNG(surface, shot.string().c_str()) != 0)
-                    e.log.Error(std::string("screenshot failed: ") + IMG_GetError());
+                if (std::string why; !WritePng(surface, shot, why)) {
+                    e.log.Error("screenshot " + shot.string() + " failed: " + why);
+                    shotFailed = true;
+                }
             }
             if (surface) SDL_FreeSurface(surface);
             capture = false;
@@ -344,7 +372,7 @@ int Desktop::Run(Engine& engine) {
     if (!engine.app.quitRequested) engine.Quit();
     engine.SetRenderer(nullptr);
     engine.app.urlOpener = nullptr;
-    return 0;
+    return shotFailed ? 1 : 0;
 }
 
 }  // namespace engine::sdl

@@ -8,6 +8,7 @@
 
 namespace engine {
 class Engine;
+struct DeviceInfo;
 }
 
 namespace engine::sdl {
@@ -48,6 +49,11 @@ class Desktop {
 
     // False (with the reason in Error()) when no window can be opened.
     bool Open(const Options& options);
+    // What only the open window knows of the device: the renderer's name and the display's
+    // resolution and dots per inch. Called before the first scene, so the first analytics
+    // session already reports them.
+    void Describe(DeviceInfo& device) const;
+    // The exit code: 0, or 1 when the screenshot asked for could not be written.
     int Run(Engine& engine);
     const std::string& Error() const { return error_; }
 

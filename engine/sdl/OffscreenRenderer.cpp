@@ -7,10 +7,43 @@
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/Files.h"
+#include "engine/Log.h"
 #include "engine/sdl/SceneRenderer.h"
 #include "engine/sdl/TextRenderer.h"
 
 namespace engine::sdl {
+
+bool WritePng(SDL_Surface* surface, const std::filesystem::path& file, std::string& why) {
+    // Encoded in memory first: the size of raw pixels plus room for the format's overhead is
+    // more than any PNG of them can take.
+    const std::size_t room = static_cast<std::size_t>(surface->pitch) * static_cast<std::size_t>(surface->h) +
+                             static_cast<std::size_t>(surface->h) * 8 + 65536;
+    std::string bytes(room, '\0');
+    SDL_RWops* rw = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw) {
+        why = SDL_GetError();
+        return false;
+    }
+    const bool encoded = IMG_SavePNG_RW(surface, rw, 0) == 0;
+    const Sint64 size = SDL_RWtell(rw);
+    SDL_RWclose(rw);
+    if (!encoded || size <= 0) {
+        why = std::string("cannot encode the picture: ") + IMG_GetError();
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    Log log;
+    log.SetEcho(false);
+    if (!files::WriteTextAtomic(file, bytes, &log)) {
+        why = log.Recent().empty() ? "the file could not be written" : log.Recent().back().message;
+        // Said once: the caller names the file.
+        if (const std::string named = "Cannot write " + file.string() + ": "; why.rfind(named, 0) == 0)
+            why = why.substr(named.size());
+        return false;
+    }
+    return true;
+}
 
 struct OffscreenRenderer::Impl {
     SDL_Surface* surface = nullptr;
@@ -99,11 +132,7 @@ bool OffscreenRenderer::SavePng(const std::filesystem::path& file) {
         error_ = "nothing drawn yet";
         return false;
     }
-    if (IMG_SavePNG(impl_->surface, file.string().c_str()) != 0) {
-        error_ = IMG_GetError();
-        return false;
-    }
-    return true;
+    return WritePng(impl_->surface, file, error_);
 }
 
 bool OffscreenRenderer::Capture(Engine& engine, const std::filesystem::path& file) {

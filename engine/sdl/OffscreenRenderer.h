@@ -8,7 +8,13 @@ namespace engine {
 class Engine;
 }
 
+struct SDL_Surface;
+
 namespace engine::sdl {
+
+// Writes a surface as PNG through the engine's whole-file write (a temporary file, synced and
+// renamed), so a full disk leaves no empty or torn picture; false with the reason in `why`.
+bool WritePng(SDL_Surface* surface, const std::filesystem::path& file, std::string& why);
 
 // Draws frames of an engine without a window: SDL's software renderer on a memory surface,
 // with the same scene and text drawing as the window. Needs no video driver.

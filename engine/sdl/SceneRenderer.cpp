@@ -11,6 +11,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <fstream>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <tuple>
 #include <unordered_map>
@@ -21,11 +22,14 @@
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Image.h"
+#include "engine/Log.h"
 #include "engine/ParticleEffect.h"
 #include "engine/Random.h"
 #include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
+#include "engine/sdl/RigPose.h"
+#include "engine/sdl/SvgSprite.h"
 #include "engine/sdl/TextRenderer.h"
 
 namespace engine::sdl {
@@ -39,6 +43,7 @@ struct Pose {
     float alpha = 1.0f;
     float rotation = 0.0f;
     std::string sprite;
+    glm::vec3 tint{1.0f};
 };
 
 Pose PoseOf(const GameObject& obj) {
@@ -52,11 +57,20 @@ Pose PoseOf(const GameObject& obj) {
         if (s.alpha) p.alpha *= *s.alpha;
         if (s.rotation) p.rotation += *s.rotation;
         if (o == &obj && s.sprite) p.sprite = *s.sprite;
+        if (s.tint) p.tint *= *s.tint;
     }
     return p;
 }
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+Color Tinted(Color c, const Pose& pose) {
+    c.r *= pose.tint.r;
+    c.g *= pose.tint.g;
+    c.b *= pose.tint.b;
+    c.a *= pose.alpha;
+    return c;
+}
 
 float ZDegrees(const glm::quat& q) {
     // The turn about the axis facing the viewer, as 2D sprites use it.
@@ -72,6 +86,7 @@ struct SceneRenderer::Impl {
 
     struct SvgInfo {
         float width = 0, height = 0;  // in SVG units
+        int elements = 0;
         bool ok = false;
         std::string text;  // the file, kept so that each size is rasterised without reading it again
     };
@@ -95,12 +110,23 @@ struct SceneRenderer::Impl {
     std::vector<std::string> missing;
     std::int64_t frame = 0;
     std::unordered_map<std::string, ParticleLook> looks;
+    Log* log = nullptr;  // the engine drawn now, for what is wrong with its content
+    std::set<std::string> reported{};
+
+    // One line a problem, however often the frame meets it.
+    void Problem(const std::string& line) {
+        if (reported.insert(line).second && log) log->Error(line);
+    }
 
     const ParticleLook& Look(const std::string& effect) {
         auto it = looks.find(effect);
         if (it != looks.end()) return it->second;
         ParticleLook look;
-        std::ifstream in(settings.effectsDir / (effect + ".json"));
+        // Effect names come from content: one that leads out of the effects folder is not read.
+        std::string why;
+        const auto path = engine::files::InsideFolder(settings.effectsDir, effect + ".json", &why);
+        if (!path) Problem("effect \"" + effect + "\": its name " + why + "; drawn with the default look");
+        std::ifstream in(path.value_or(std::filesystem::path()));
         nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
         if (j.is_object()) {
             auto num = [&j](const char* k, float d) { return j.contains(k) && j[k].is_number() ? j[k].get<float>() : d; };
@@ -129,16 +155,119 @@ struct SceneRenderer::Impl {
                                                   (std::uint32_t{Channel(col->b)} << 8) | std::uint32_t{Channel(col->a)});
                 if (look.colors.empty()) look.colors.push_back(0xFFFFFFFFu);
             }
+            look.trail = j.contains("trail") && j["trail"].is_boolean() && j["trail"].get<bool>();
+            auto shape = [&j](const char* k, std::vector<ParticleLook::Shape>& into) {
+                if (!j.contains(k) || !j[k].is_object()) return;
+                const nlohmann::json& o = j[k];
+                auto f = [&o](const char* n, float d) { return o.contains(n) && o[n].is_number() ? o[n].get<float>() : d; };
+                auto str = [&o](const char* n) { return o.contains(n) && o[n].is_string() ? o[n].get<std::string>() : std::string(); };
+                ParticleLook::Shape sh;
+                sh.sprite = str("sprite");
+                sh.lifetime = std::max(0.01f, f("lifetime", sh.lifetime));
+                sh.width = f("width", sh.width);
+                sh.speed = f("speed", sh.speed);
+                sh.column = str("axis") == "column";
+                sh.from = f("from", sh.from);
+                sh.to = f("to", sh.to);
+                sh.state = str("state");
+                if (!sh.sprite.empty()) into.push_back(sh);
+            };
+            shape("sweep", look.sweeps);
+            shape("ring", look.rings);
+            shape("arcs", look.arcs);
         }
         return looks.emplace(effect, look).first->second;
     }
 
-    void DrawParticles(Engine& e, const Camera& cam, float pxPerWorld) {
+    // A sprite mask in screen pixels (y down): the object whose descendants it clips, the layer
+    // and the rectangles.
+    struct ScreenMask {
+        const GameObject* owner = nullptr;
+        int layer = 0;
+        std::vector<SDL_Rect> rects;
+    };
+
+    // The bounds on the screen of the sprite mask nearest above `o` (any layer), if any.
+    static std::optional<SDL_Rect> MaskBounds(const std::vector<ScreenMask>& masks, const GameObject& o) {
+        for (const GameObject* a = &o; a; a = a->parent())
+            for (const ScreenMask& m : masks) {
+                if (m.owner != a || m.rects.empty()) continue;
+                SDL_Rect box = m.rects.front();
+                for (const SDL_Rect& r : m.rects) SDL_UnionRect(&box, &r, &box);
+                return box;
+            }
+        return std::nullopt;
+    }
+
+    void DrawShapes(Engine& e, const Camera& cam, float pxPerWorld, const ParticleEffect& fx, const ParticleLook& look,
+                    const std::vector<ScreenMask>& masks) {
+        const float t = fx.time();
+        const float height = static_cast<float>(e.screen.height);
+        const glm::vec3 o = cam.WorldToScreenPoint(fx.transform().position());
+        const float ox = o.x, oy = height - o.y;
+        auto fade = [](float life) { return life < 0.6f ? 1.0f : std::max(0.0f, (1.0f - life) / 0.4f); };
+        for (const ParticleLook::Shape& sh : look.sweeps) {
+            if (t > sh.lifetime || !Info(sh.sprite).ok) continue;
+            const float life = t / sh.lifetime;
+            const float length = 2.0f * std::min(sh.speed * t, 12.0f) * pxPerWorld;
+            const float thick = sh.width * pxPerWorld * (1.0f + 0.25f * (1.0f - life));
+            const std::optional<SDL_Rect> clip = MaskBounds(masks, fx.gameObject());
+            if (clip) SDL_RenderSetClipRect(renderer, &*clip);
+            Color c = Color::white();
+            c.a = fade(life);
+            if (sh.column)
+                DrawSprite(sh.sprite, ox, oy, length, thick, 90.0f, c, false, false);
+            else
+                DrawSprite(sh.sprite, ox, oy, length, thick, 0.0f, c, false, false);
+            if (clip) SDL_RenderSetClipRect(renderer, nullptr);
+        }
+        for (const ParticleLook::Shape& sh : look.rings) {
+            if (t > sh.lifetime || !Info(sh.sprite).ok) continue;
+            const float life = t / sh.lifetime;
+            const float eased = 1.0f - (1.0f - life) * (1.0f - life);
+            const float d = (sh.from + (sh.to - sh.from) * eased) * pxPerWorld;
+            Color c = Color::white();
+            c.a = 1.0f - life;
+            DrawSprite(sh.sprite, ox, oy, d, d, 0.0f, c, false, false);
+        }
+        for (const ParticleLook::Shape& sh : look.arcs) {
+            if (t > sh.lifetime || !Info(sh.sprite).ok || sh.state.empty()) continue;
+            const GameObject* parent = fx.gameObject().parent();
+            if (!parent) continue;
+            const float life = t / sh.lifetime;
+            Color c = Color::white();
+            c.a = fade(life);
+            // The bolts flicker: each flips every few hundredths of a second.
+            const bool flip = static_cast<int>(t * 30.0f) % 2 == 1;
+            for (int i = 0; i < parent->childCount(); ++i) {
+                const GameObject* target = parent->GetChild(i);
+                if (!target->activeInHierarchy() || target == &fx.gameObject()) continue;
+                const Animator* a = target->GetComponent<Animator>();
+                if (!a || !a->isActiveAndEnabled() || a->currentStateName() != sh.state) continue;
+                auto sprites = target->GetComponentsInChildren<SpriteRenderer>();
+                if (sprites.empty()) continue;
+                const glm::vec3 p = cam.WorldToScreenPoint(sprites.front()->transform().position());
+                const float tx = p.x, ty = height - p.y;
+                const float dx = tx - ox, dy = ty - oy;
+                const float length = std::sqrt(dx * dx + dy * dy);
+                if (length < 1.0f) continue;
+                DrawSprite(sh.sprite, (ox + tx) / 2, (oy + ty) / 2, length, sh.width * pxPerWorld,
+                           glm::degrees(std::atan2(-dy, dx)), c, false, flip);
+            }
+        }
+    }
+
+    void DrawParticles(Engine& e, const Camera& cam, float pxPerWorld, const std::vector<ScreenMask>& masks) {
         for (ParticleEffect* fx : e.FindObjectsOfType<ParticleEffect>()) {
             if (!fx->isPlaying() || fx->effect.empty()) continue;
             const ParticleLook& look = Look(fx->effect);
+            DrawShapes(e, cam, pxPerWorld, *fx, look, masks);
             if (!Info(look.sprite).ok) continue;
             float t = fx->time();
+            if (look.trail) {
+                DrawTrail(e, cam, pxPerWorld, *fx, look);
+                continue;
+            }
             if (t > look.lifetime && !fx->loop) continue;
             float age = fx->loop ? std::fmod(t, look.lifetime) : t;
             float life = age / look.lifetime;
@@ -164,6 +293,40 @@ struct SceneRenderer::Impl {
         }
     }
 
+    // Particles left along the effect's path: one at each of `count` points spread over the
+    // kept path, aging from the moment the effect passed there.
+    void DrawTrail(Engine& e, const Camera& cam, float pxPerWorld, const ParticleEffect& fx, const ParticleLook& look) {
+        const auto& path = fx.path();
+        if (path.empty() || look.count <= 0) return;
+        const double now = e.time.time;
+        const double step = static_cast<double>(look.lifetime) / look.count;
+        for (int i = 0; i < look.count; ++i) {
+            // Birth moments sit on a fixed grid of game time, so a particle stays put as the path grows.
+            const double born = (std::floor(now / step) - i) * step;
+            const float age = static_cast<float>(now - born);
+            if (age < 0 || age >= look.lifetime || born < path.front().time) continue;
+            auto at = std::lower_bound(path.begin(), path.end(), born,
+                                       [](const ParticleEffect::PathPoint& p, double v) { return p.time < v; });
+            if (at == path.end()) at = path.end() - 1;
+            Random r(static_cast<std::uint32_t>(std::llround(born / step)) * 2654435761u);
+            const float angle = r.Range(0.0f, 6.2831853f);
+            const float speed = r.Range(look.speedMin, look.speedMax);
+            const float size = r.Range(look.sizeMin, look.sizeMax);
+            const std::uint32_t rgba =
+                look.colors[static_cast<std::size_t>(r.Range(0, static_cast<int>(look.colors.size())))];
+            const float life = age / look.lifetime;
+            const glm::vec3 p = at->position + glm::vec3(std::cos(angle), std::sin(angle), 0) * speed * age +
+                                glm::vec3(0, 0.5f * look.gravity * age * age, 0);
+            const float s = size + (look.endSize - size) * life;
+            Color c{static_cast<float>((rgba >> 24) & 255) / 255.0f, static_cast<float>((rgba >> 16) & 255) / 255.0f,
+                    static_cast<float>((rgba >> 8) & 255) / 255.0f,
+                    static_cast<float>(rgba & 255) / 255.0f * (1.0f - life)};
+            const glm::vec3 sp = cam.WorldToScreenPoint(p);
+            DrawSprite(look.sprite, sp.x, static_cast<float>(e.screen.height) - sp.y, s * pxPerWorld, s * pxPerWorld,
+                       look.spin * age, c, false, false);
+        }
+    }
+
     ~Impl() {
         for (auto& [k, t] : textures)
             if (t) SDL_DestroyTexture(t);
@@ -171,78 +334,57 @@ struct SceneRenderer::Impl {
             if (t.texture) SDL_DestroyTexture(t.texture);
     }
 
-    std::filesystem::path PathOf(const std::string& name) const { return settings.spritesDir / (name + ".svg"); }
-
-    // The size the root element declares (width and height, else the viewBox), read from
-    // the text: rasterising every sprite at its natural size only to learn it was most of
-    // the start-up.
-    static bool DeclaredSize(const std::string& text, float& w, float& h) {
-        const auto open = text.find("<svg");
-        if (open == std::string::npos) return false;
-        const auto close = text.find('>', open);
-        const std::string tag = text.substr(open, close == std::string::npos ? std::string::npos : close - open);
-        auto attribute = [&tag](const char* name) -> std::optional<std::string> {
-            const std::string key = std::string(" ") + name + "=\"";
-            const auto at = tag.find(key);
-            if (at == std::string::npos) return std::nullopt;
-            const auto from = at + key.size(), to = tag.find('"', from);
-            if (to == std::string::npos) return std::nullopt;
-            return tag.substr(from, to - from);
-        };
-        auto number = [](const std::string& v, float& into) {
-            char* end = nullptr;
-            into = std::strtof(v.c_str(), &end);
-            const std::string unit = end ? std::string(end) : std::string();
-            return end != v.c_str() && (unit.empty() || unit == "px") && into > 0;
-        };
-        const auto width = attribute("width"), height = attribute("height");
-        if (width && height) return number(*width, w) && number(*height, h);
-        if (const auto box = attribute("viewBox")) {
-            float x = 0, y = 0;
-            return std::sscanf(box->c_str(), "%f %f %f %f", &x, &y, &w, &h) == 4 && w > 0 && h > 0;
-        }
-        return false;
-    }
-
     const SvgInfo& Info(const std::string& name) {
         auto it = info.find(name);
         if (it != info.end()) return it->second;
         SvgInfo i;
-        if (auto text = engine::files::ReadText(PathOf(name)); text && DeclaredSize(*text, i.width, i.height)) {
+        // The size the file declares, read from its text: rasterising every sprite at its natural
+        // size only to learn it was most of the start-up (and a declared "1000in" would ask for
+        // gigabytes). A file without a usable size, or over the bounds, is not drawn.
+        std::string why;
+        engine::Log reasons;
+        reasons.SetEcho(false);
+        const auto path = engine::files::InsideFolder(settings.spritesDir, name + ".svg", &why);
+        std::optional<std::string> text = path ? engine::files::ReadText(*path, &reasons) : std::nullopt;
+        if (!path) {
+            why = "its name " + why;
+        } else if (!text) {
+            why = reasons.Recent().empty() ? "cannot be read" : reasons.Recent().back().message;
+        } else if (SvgFacts facts = ReadSvgFacts(*text); !facts.ok) {
+            why = (*path).string() + " " + facts.problem;
+        } else {
             i.ok = true;
+            i.width = facts.width;
+            i.height = facts.height;
+            i.elements = facts.elements;
             i.text = std::move(*text);
-        } else if (SDL_Surface* s = IMG_Load(PathOf(name).string().c_str())) {
-            // Without a declared size, the size of a rasterisation at the SVG's own size.
-            i.width = static_cast<float>(s->w);
-            i.height = static_cast<float>(s->h);
-            i.ok = s->w > 0 && s->h > 0;
-            SDL_FreeSurface(s);
         }
-        if (!i.ok) missing.push_back(name);
+        if (!i.ok) {
+            missing.push_back(name);
+            Problem("sprite \"" + name + "\" is not drawn: " + why);
+        }
         return info.emplace(name, i).first->second;
     }
 
     SDL_Texture* Texture(const std::string& name, int w, int h) {
         // Sizes are rounded up to steps so a sprite that pulses does not rasterise every frame.
         auto step = [](int v) { return v <= 64 ? ((v + 7) / 8) * 8 : ((v + 31) / 32) * 32; };
-        w = std::clamp(step(w), 1, 4096);
-        h = std::clamp(step(h), 1, 4096);
+        w = std::clamp(step(w), 1, SvgLimits::kMaxRasterSide);
+        h = std::clamp(step(h), 1, SvgLimits::kMaxRasterSide);
         auto key = std::make_tuple(name, w, h);
         auto it = textures.find(key);
         if (it != textures.end()) return it->second;
         SDL_Texture* tex = nullptr;
-        auto known = info.find(name);
-        SDL_RWops* rw = known != info.end() && !known->second.text.empty()
-                            ? SDL_RWFromConstMem(known->second.text.data(), static_cast<int>(known->second.text.size()))
-                            : SDL_RWFromFile(PathOf(name).string().c_str(), "rb");
-        if (rw) {
-            if (SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h)) {
-                tex = SDL_CreateTextureFromSurface(renderer, s);
-                if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-                SDL_FreeSurface(s);
-            }
-            SDL_RWclose(rw);
+        const SvgInfo& svg = Info(name);
+        std::string note;
+        int rw = w, rh = h;
+        if (SDL_Surface* s = svg.ok ? RasteriseSvg(svg.text, SvgFacts{true, svg.width, svg.height, svg.elements, {}}, rw, rh, &note)
+                                    : nullptr) {
+            tex = SDL_CreateTextureFromSurface(renderer, s);
+            if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            SDL_FreeSurface(s);
         }
+        if (!note.empty()) Problem("sprite \"" + name + "\" " + note);
         textures.emplace(key, tex);
         return tex;
     }
@@ -250,11 +392,25 @@ struct SceneRenderer::Impl {
     void DrawSprite(const std::string& name, float cx, float cy, float w, float h, float degrees, const Color& c,
                     bool flipX, bool flipY) {
         if (w <= 0.5f || h <= 0.5f || c.a <= 0.0f) return;
+        // SDL turns and flips a sprite through a surface of its drawn size: a scale from content
+        // must not make that gigabytes.
+        if (!(w <= SvgLimits::kMaxDrawnSide && h <= SvgLimits::kMaxDrawnSide)) {
+            Problem("sprite \"" + name + "\" is not drawn: it would be drawn " + std::to_string(static_cast<long long>(w)) +
+                    " x " + std::to_string(static_cast<long long>(h)) + " px, over " +
+                    std::to_string(static_cast<int>(SvgLimits::kMaxDrawnSide)) + " px a side");
+            return;
+        }
         SDL_Texture* tex = Texture(name, static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
         if (!tex) return;
         SDL_SetTextureColorMod(tex, Channel(c.r), Channel(c.g), Channel(c.b));
         SDL_SetTextureAlphaMod(tex, Channel(c.a));
         SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+        if (degrees == 0.0f) {
+            // Edges are rounded one by one, so sprites that meet in the world (the board's
+            // cells and frame) meet on the screen too: no seam of the room between them.
+            const float left = std::round(cx - w / 2), top = std::round(cy - h / 2);
+            dst = {left, top, std::round(cx + w / 2) - left, std::round(cy + h / 2) - top};
+        }
         int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
         SDL_RenderCopyExF(renderer, tex, nullptr, &dst, -degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
     }
@@ -265,14 +421,6 @@ struct SceneRenderer::Impl {
         if (it == l.end()) it = std::find(l.begin(), l.end(), "Default");
         return static_cast<int>(it - l.begin());
     }
-
-    // A sprite mask in screen pixels (y down): the object whose descendants it clips, the layer
-    // and the rectangles.
-    struct ScreenMask {
-        const GameObject* owner = nullptr;
-        int layer = 0;
-        std::vector<SDL_Rect> rects;
-    };
 
     std::vector<ScreenMask> MasksOnScreen(Engine& e, const Camera& cam) const {
         std::vector<ScreenMask> out;
@@ -306,6 +454,52 @@ struct SceneRenderer::Impl {
         return nullptr;
     }
 
+    // Where a world sprite is drawn this frame, in screen pixels; empty when it is not drawn.
+    struct Placed {
+        SpriteBox box;
+        Color color;
+        bool flipX = false, flipY = false;
+    };
+    std::optional<Placed> Place(Engine& e, const Camera& cam, const RigPoses& rigs, float pxPerWorld,
+                                const SpriteRenderer& sr) {
+        const GameObject& o = sr.gameObject();
+        Pose pose = PoseOf(o);
+        const PlacedObject placed = rigs.Place(o);
+        std::string name = !pose.sprite.empty()     ? pose.sprite
+                           : !placed.sprite.empty() ? placed.sprite
+                                                    : sr.sprite;
+        if (name.empty()) return std::nullopt;
+        const SvgInfo& svg = Info(name);
+        if (!svg.ok) return std::nullopt;
+        glm::vec3 pos = placed.position + pose.offset;
+        glm::vec3 scale = placed.scale * pose.scale;
+        glm::vec3 screen = cam.WorldToScreenPoint(pos);
+        Placed out;
+        out.box.sprite = &sr;
+        out.box.name = std::move(name);
+        out.box.w = svg.width / settings.pixelsPerUnit * std::abs(scale.x) * pxPerWorld;
+        out.box.h = svg.height / settings.pixelsPerUnit * std::abs(scale.y) * pxPerWorld;
+        out.box.cx = screen.x;
+        out.box.cy = static_cast<float>(e.screen.height) - screen.y;
+        out.box.degrees = ZDegrees(placed.rotation) + pose.rotation;
+        out.color = Tinted(sr.color, pose);
+        out.color.a *= placed.alpha;
+        out.flipX = sr.flipX != (scale.x < 0);
+        out.flipY = sr.flipY != (scale.y < 0);
+        return out;
+    }
+
+    std::vector<SpriteBox> WorldSprites(Engine& e) {
+        std::vector<SpriteBox> out;
+        Camera* cam = Camera::Main(e);
+        if (!cam) return out;
+        const float pxPerWorld = static_cast<float>(e.screen.height) / (2.0f * cam->orthographicSize);
+        const RigPoses rigs(e);
+        for (SpriteRenderer* sr : e.FindObjectsOfType<SpriteRenderer>())
+            if (auto placed = Place(e, *cam, rigs, pxPerWorld, *sr)) out.push_back(std::move(placed->box));
+        return out;
+    }
+
     void DrawWorld(Engine& e) {
         Camera* cam = Camera::Main(e);
         if (!cam) return;
@@ -317,24 +511,18 @@ struct SceneRenderer::Impl {
         std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         const float pxPerWorld = static_cast<float>(e.screen.height) / (2.0f * cam->orthographicSize);
         const std::vector<ScreenMask> masks = MasksOnScreen(e, *cam);
+        // Rig bones are posed in their parent's space; an Animator's pose goes on top, as on
+        // any object, and its sprite wins over the bone's.
+        const RigPoses rigs(e);
         for (auto& [key, sr] : order) {
-            const GameObject& o = sr->gameObject();
-            Pose pose = PoseOf(o);
-            std::string name = pose.sprite.empty() ? sr->sprite : pose.sprite;
-            if (name.empty()) continue;
-            const SvgInfo& svg = Info(name);
-            if (!svg.ok) continue;
-            glm::vec3 pos = o.transform.position() + pose.offset;
-            glm::vec3 scale = o.transform.lossyScale() * pose.scale;
-            glm::vec3 screen = cam->WorldToScreenPoint(pos);
-            float w = svg.width / settings.pixelsPerUnit * std::abs(scale.x) * pxPerWorld;
-            float h = svg.height / settings.pixelsPerUnit * std::abs(scale.y) * pxPerWorld;
-            Color c = sr->color;
-            c.a *= pose.alpha;
-            float degrees = ZDegrees(o.transform.rotation()) + pose.rotation;
-            const float cx = screen.x, cy = static_cast<float>(e.screen.height) - screen.y;
-            const bool fx = sr->flipX != (scale.x < 0), fy = sr->flipY != (scale.y < 0);
-            const ScreenMask* mask = masks.empty() ? nullptr : MaskOf(masks, o, std::get<0>(key));
+            const std::optional<Placed> placed = Place(e, *cam, rigs, pxPerWorld, *sr);
+            if (!placed) continue;
+            const SpriteBox& b = placed->box;
+            const std::string& name = b.name;
+            const float cx = b.cx, cy = b.cy, w = b.w, h = b.h, degrees = b.degrees;
+            const Color& c = placed->color;
+            const bool fx = placed->flipX, fy = placed->flipY;
+            const ScreenMask* mask = masks.empty() ? nullptr : MaskOf(masks, sr->gameObject(), std::get<0>(key));
             if (!mask) {
                 DrawSprite(name, cx, cy, w, h, degrees, c, fx, fy);
                 continue;
@@ -354,7 +542,7 @@ struct SceneRenderer::Impl {
             }
             SDL_RenderSetClipRect(renderer, nullptr);
         }
-        DrawParticles(e, *cam, pxPerWorld);
+        DrawParticles(e, *cam, pxPerWorld, masks);
     }
 
     void DrawImage(Engine& e, const engine::Image& img, const Pose& pose) {
@@ -365,9 +553,12 @@ struct SceneRenderer::Impl {
         glm::vec2 size = r.size() * glm::vec2(pose.scale);
         glm::vec2 s = e.screen.CanvasToScreen(centre);
         float w = size.x * k, h = size.y * k;
-        Color c = img.color;
-        c.a *= pose.alpha;
+        Color c = Tinted(img.color, pose);
         float cx = s.x, cy = static_cast<float>(e.screen.height) - s.y;
+        if (const SpriteMask* spared = img.spareMask.get(); spared && spared->isActiveAndEnabled() && !sparing) {
+            DrawSparing(e, img, pose, *spared, cx, cy, w, h);
+            return;
+        }
         if (name.empty()) {
             // A plain coloured panel.
             if (c.a <= 0) return;
@@ -377,6 +568,14 @@ struct SceneRenderer::Impl {
             return;
         }
         if (!Info(name).ok) return;
+        if (img.preserveAspect && w > 0 && h > 0) {
+            const SvgInfo& svg = Info(name);
+            if (svg.width > 0 && svg.height > 0) {
+                const float fit = std::min(w / svg.width, h / svg.height);
+                w = svg.width * fit;
+                h = svg.height * fit;
+            }
+        }
         if (img.fillMethod == engine::Image::FillMethod::None || img.fillAmount >= 1.0f) {
             DrawSprite(name, cx, cy, w, h, pose.rotation, c, false, false);
             return;
@@ -399,6 +598,50 @@ struct SceneRenderer::Impl {
             SDL_FRect dst{cx - w / 2, cy + h / 2 - h * f, w, h * f};
             SDL_RenderCopyF(renderer, tex, &src, &dst);
         }
+    }
+
+    // Draws an image everywhere in its rectangle but over the mask's rectangles: the bands
+    // between the rectangles' edges are cut into the pieces no rectangle covers, each drawn
+    // through a clip of its own.
+    bool sparing = false;
+    void DrawSparing(Engine& e, const engine::Image& img, const Pose& pose, const SpriteMask& spared, float cx,
+                     float cy, float w, float h) {
+        Camera* cam = Camera::Main(e);
+        std::vector<SDL_Rect> holes;
+        if (cam)
+            for (const ScreenMask& m : MasksOnScreen(e, *cam))
+                if (m.owner == &spared.gameObject()) holes = m.rects;
+        const int left = static_cast<int>(std::lround(cx - w / 2)), right = static_cast<int>(std::lround(cx + w / 2));
+        const int top = static_cast<int>(std::lround(cy - h / 2)), bottom = static_cast<int>(std::lround(cy + h / 2));
+        std::vector<int> ys{top, bottom};
+        for (const SDL_Rect& r : holes) {
+            ys.push_back(std::clamp(r.y, top, bottom));
+            ys.push_back(std::clamp(r.y + r.h, top, bottom));
+        }
+        std::sort(ys.begin(), ys.end());
+        ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+        sparing = true;
+        for (std::size_t b = 0; b + 1 < ys.size(); ++b) {
+            const int y0 = ys[b], y1 = ys[b + 1];
+            std::vector<std::pair<int, int>> covered;
+            for (const SDL_Rect& r : holes)
+                if (r.y <= y0 && r.y + r.h >= y1) covered.emplace_back(r.x, r.x + r.w);
+            std::sort(covered.begin(), covered.end());
+            int x = left;
+            auto draw = [&](int x0, int x1) {
+                if (x1 <= x0) return;
+                const SDL_Rect clip{x0, y0, x1 - x0, y1 - y0};
+                SDL_RenderSetClipRect(renderer, &clip);
+                DrawImage(e, img, pose);
+            };
+            for (const auto& [a, z] : covered) {
+                draw(x, std::min(a, right));
+                x = std::max(x, z);
+            }
+            draw(x, right);
+        }
+        sparing = false;
+        SDL_RenderSetClipRect(renderer, nullptr);
     }
 
     void DrawText(Engine& e, const engine::Text& label, const Pose& pose) {
@@ -443,6 +686,7 @@ struct SceneRenderer::Impl {
         it->second.lastUsed = frame;
         if (!it->second.texture) return;
         SDL_SetTextureAlphaMod(it->second.texture, Channel(c.a));
+        SDL_SetTextureColorMod(it->second.texture, Channel(pose.tint.r), Channel(pose.tint.g), Channel(pose.tint.b));
         glm::vec2 lo = e.screen.CanvasToScreen(r.min + glm::vec2(pose.offset));
         glm::vec2 hi = e.screen.CanvasToScreen(r.max + glm::vec2(pose.offset));
         float left = lo.x, right = hi.x;
@@ -497,8 +741,11 @@ SceneRenderer::~SceneRenderer() = default;
 
 const std::vector<std::string>& SceneRenderer::MissingSprites() const { return impl_->missing; }
 
+std::vector<SceneRenderer::SpriteBox> SceneRenderer::WorldSprites(Engine& engine) { return impl_->WorldSprites(engine); }
+
 void SceneRenderer::Draw(Engine& e) {
     ++impl_->frame;
+    impl_->log = &e.log;
     SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
     impl_->DrawWorld(e);
     impl_->DrawCanvases(e);

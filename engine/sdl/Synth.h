@@ -16,7 +16,10 @@ namespace engine::sdl {
 //       { "wave": "noise", "start": 0.05, "length": 0.1, "volume": 0.2, "lowpass": 0.3 } ] }
 //
 // Waves: sine, square, triangle, saw, noise. The frequency glides from freq to freqEnd
-// (exponentially, as the ear hears pitch). "semitones" shifts a whole description, which is
+// (exponentially, as the ear hears pitch). "fmRatio" and "fmIndex" (to "fmIndexEnd") add a
+// modulator for bell and metal tones, "decay" lets a voice die away like a struck thing,
+// "lowpass" and "highpass" shape its colour. A description's "peak" (dBFS) levels the whole
+// sound to that peak, without offset. "semitones" shifts a whole description, which is
 // how the rising chain of match sounds is made from one description. Unknown fields are
 // ignored and bad values fall back to defaults: content never stops the sound.
 struct SynthOptions {

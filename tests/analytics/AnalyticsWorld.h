@@ -61,7 +61,7 @@ inline PlacedTemplate PlaceTemplate(const std::filesystem::path& contentDir, con
 }
 
 // An engine whose first scene holds an analytics manager, woken and one frame old, with a
-// fixed clock and a quiet log. `configure` sets the manager's fields before it wakes; by
+// fixed clock, a quiet log and an empty queue. `configure` sets the manager's fields before it wakes; by
 // default it logs everything (so tests see every line) and registers nothing.
 class AnalyticsWorld {
 public:
@@ -125,6 +125,9 @@ private:
         engine_->LoadSceneNow("First");
         engine_->Frame(1.0 / 60);
         engine_->log.ClearRecent();
+        // The manager queued its first session's start when it woke; the tests look at the
+        // events they raise themselves.
+        if (auto* m = OrvoGameAnalytics::OGA_SDK_Manager::Instance(*engine_)) m->queue.clear();
     }
 
     std::unique_ptr<engine::Engine> engine_;

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "analytics/OGA_Analytics.h"
+#include "analytics/OGA_ErrorHandler.h"
 #include "analytics/OGA_EventFactory.h"
+#include "analytics/OGA_HealthHandler.h"
 #include "analytics/OGA_Logger.h"
 #include "tests/analytics/AnalyticsWorld.h"
 #include "tests/support/TestEngine.h"
@@ -230,4 +232,37 @@ TEST(AnalyticsConfiguration, TheShippedTemplateGivesTheGamesSettingsAndAWrongSet
         EXPECT_EQ(placed.manager->batchSize, 25);
         EXPECT_TRUE(c.keptDefault(*placed.manager));
     }
+}
+
+TEST(AnalyticsConfiguration, TheManagersObjectCarriesBothHandlersAndGivesThemItsSettings) {
+    {
+        SCOPED_TRACE("the shipped template");
+        const analytics_test::PlacedTemplate shipped = analytics_test::PlaceTemplate(QANDAN_SOURCE_CONTENT_DIR);
+        ASSERT_NE(shipped.manager, nullptr);
+        EXPECT_TRUE(shipped.errors.empty()) << testing::PrintToString(shipped.errors);
+        ASSERT_NE(shipped.manager->errorHandler.get(), nullptr);
+        ASSERT_NE(shipped.manager->healthHandler.get(), nullptr);
+        EXPECT_EQ(&shipped.manager->errorHandler->gameObject(), &shipped.manager->gameObject());
+        EXPECT_EQ(&shipped.manager->healthHandler->gameObject(), &shipped.manager->gameObject());
+        EXPECT_TRUE(shipped.manager->errorHandler->isStart) << "capture runs with the first session";
+    }
+    testing_support::TempDir content;
+    std::filesystem::create_directories(content.path() / "templates");
+    // The handlers' own values lose to the manager's.
+    std::ofstream(content.path() / "templates" / "Analytics.json")
+        << R"({"name": "Analytics", "components": [
+              {"type": "OGA_SDK_Manager", "maxStoredErrors": 7, "maxStackTraceLength": 20, "reportIntervalSeconds": 30,
+               "isOnErrorHandler": false, "sendHealthInterval": 15},
+              {"type": "OGA_ErrorHandler", "maxStoredErrors": 500},
+              {"type": "OGA_HealthHandler", "sendHealthInterval": 1}]})";
+    const analytics_test::PlacedTemplate placed = analytics_test::PlaceTemplate(content.path(), "Analytics");
+    ASSERT_NE(placed.manager, nullptr);
+    EXPECT_TRUE(placed.errors.empty()) << testing::PrintToString(placed.errors);
+    const OGA_ErrorHandler& errors = *placed.manager->errorHandler;
+    EXPECT_EQ(errors.maxStoredErrors, 7);
+    EXPECT_EQ(errors.maxStackTraceLength, 20);
+    EXPECT_EQ(errors.reportIntervalSeconds, 30.0f);
+    EXPECT_FALSE(errors.isOnErrorHandler);
+    EXPECT_FALSE(errors.isStart);
+    EXPECT_EQ(placed.manager->healthHandler->sendHealthInterval, 15.0f);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <sstream>
 
@@ -66,6 +68,20 @@ TEST(GameApp, CommandLine) {
          false,
          2,
          "--report-startup measures the window"},
+        // Numbers as people type them, and nothing else.
+        {{"--data-dir", ""}, false, 2, "--data-dir takes a folder, not an empty name"},
+        {{"--frames", " 5"}, false, 2, "--frames takes a whole number from 0 to 100000000, not ' 5'"},
+        {{"--frames", "+5"}, false, 2, "--frames takes a whole number"},
+        {{"--frames", "5 "}, false, 2, "--frames takes a whole number"},
+        {{"--seed", "0x10"}, false, 2, "--seed takes a whole number"},
+        {{"--level", "1e2"}, false, 2, "--level takes a whole number"},
+        {{"--screenshot", "a.png", "--after", "0x10"}, false, 2, "not '0x10'"},
+        {{"--screenshot", "a.png", "--after", " 2"}, false, 2, "not ' 2'"},
+        {{"--screenshot", "a.png", "--after", "1e3"}, false, 2, "not '1e3'"},
+        {{"--screenshot", "a.png", "--after", "inf"}, false, 2, "not 'inf'"},
+        {{"--screenshot", "a.png", "--after", ".5"}, false, 2, "not '.5'"},
+        {{"--screenshot", "a.png", "--after", "1.2.3"}, false, 2, "not '1.2.3'"},
+        {{"--screenshot", "a.png", "--after", "2.5"}, true, 0, ""},
         {{"--window", "540"}, false, 2, "--window takes a size like 540x960"},
         {{"--window", "540x960x2"}, false, 2, "--window takes a size like 540x960"},
         {{"--window", "50x960"}, false, 2, "--window takes a size like 540x960"},
@@ -130,6 +146,30 @@ TEST(GameApp, ModesAndWhoseStoreTheyUse) {
     EXPECT_EQ(r.options->moves, (std::vector<app::Swap>{{1, 1, 2, 1}, {3, 3, 3, 4}}));
     EXPECT_EQ(r.options->windowWidth, 600);
     EXPECT_EQ(r.options->windowHeight, 900);
+}
+
+TEST(GameApp, ASecondGameOnTheSameDataDirectoryStopsAndSaysSo) {
+    testing_support::TempDir dir;
+    std::ostringstream out, err;
+    auto parsed = app::ParseArgs({"--data-dir", dir.path().string(), "--headless", "--frames", "1"}, out, err);
+    ASSERT_TRUE(parsed.options);
+    int code = -1;
+    std::ostringstream firstErr;
+    auto first = app::Game::Start(*parsed.options, "qandan", 540, 960, firstErr, code);
+    ASSERT_TRUE(first) << firstErr.str();
+    std::ostringstream secondErr;
+    auto second = app::Game::Start(*parsed.options, "qandan", 540, 960, secondErr, code);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(code, 2);
+    const std::string said = secondErr.str();
+    EXPECT_NE(said.find("another Qandan is already running on the data directory " + dir.path().string()),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    first.reset();
+    std::ostringstream thirdErr;
+    auto third = app::Game::Start(*parsed.options, "qandan", 540, 960, thirdErr, code);
+    EXPECT_TRUE(third) << "the first game's lock went with it: " << thirdErr.str();
 }
 
 TEST(GameApp, AGarbageStoreInTheDataDirIsMovedAsideAndTheGameStarts) {
@@ -242,6 +282,35 @@ TEST(GameApp, CheckContentPrintsEveryAuthoringErrorWithItsFileAndPointer) {
               std::string::npos)
         << printed;
     EXPECT_NE(err.str().find("2 errors"), std::string::npos) << err.str();
+}
+
+TEST(GameApp, CheckContentReadsSkeletonsThatNoSceneUses) {
+    testing_support::TempDir dir;
+    const auto content = dir.path() / "content";
+    CopyContent(content);
+    std::filesystem::create_directories(content / "skeletons");
+    std::ofstream(content / "skeletons/fan.json")
+        << R"({"animations": [{"name": "Turn", "bones": {"Blade": {"rotation": [{"time": -1, "value": 0}]}}}]})";
+    std::ostringstream out, err;
+    EXPECT_EQ(app::CheckContent(content, out, err), 1);
+    const std::string expected = (content / "skeletons/fan.json").string() +
+                                 ": /animations/0/bones/Blade/rotation/0: a key of \"rotation\" is not "
+                                 "{\"time\": seconds, \"value\": ...}\n";
+    EXPECT_NE(out.str().find(expected), std::string::npos) << out.str();
+}
+
+TEST(GameApp, CheckContentReadsTimelinesThatNoSceneUses) {
+    testing_support::TempDir dir;
+    const auto content = dir.path() / "content";
+    CopyContent(content);
+    std::filesystem::create_directories(content / "timelines");
+    std::ofstream(content / "timelines/late.json")
+        << R"({"markers": [{"time": 1, "target": "", "method": "GameObject.SetActive", "argument": "yes"}]})";
+    std::ostringstream out, err;
+    EXPECT_EQ(app::CheckContent(content, out, err), 1);
+    const std::string expected = (content / "timelines/late.json").string() +
+                                 ": /markers/0/argument: expected true or false for GameObject.SetActive, got \"yes\"\n";
+    EXPECT_NE(out.str().find(expected), std::string::npos) << out.str();
 }
 
 }  // namespace

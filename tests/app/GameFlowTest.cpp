@@ -103,11 +103,11 @@ TEST(GameFlow, FromTheIntroThroughTheMainPageToAWonFirstLevelAndBack) {
     f.e().Frame(1.0 / 60);
     EXPECT_EQ(f.e().prefs.GetInt(PrefKeys::ShowFullCurtain, -1), 0);
     EXPECT_EQ(f.e().prefs.GetInt(PrefKeys::NumberOfEnteries, 0), 1);
-    EXPECT_EQ(f.Label("Canvas/GeneralUI/TopBar/Coins"), "0");
+    EXPECT_EQ(f.Label("Canvas/General/TopBar/Coins"), "0");
     EXPECT_EQ(f.e().prefs.GetInt(PrefKeys::currentLives, -1), 5);
 
     // The level button opens the window on level 1; play closes the curtain and loads it.
-    ASSERT_TRUE(f.Tap("Canvas/GeneralUI/LevelButton"));
+    ASSERT_TRUE(f.Tap("Canvas/General/LevelButton"));
     ASSERT_TRUE(f.RunUntil([&] { return f.At("Canvas/IntroUI/IntroWindow")->activeInHierarchy(); }, 3));
     f.RunUntil([] { return false; }, 1);
     ASSERT_TRUE(f.Tap("Canvas/IntroUI/IntroWindow/PlayButton"));
@@ -136,8 +136,8 @@ TEST(GameFlow, FromTheIntroThroughTheMainPageToAWonFirstLevelAndBack) {
     EXPECT_EQ(f.e().prefs.GetInt(PrefKeys::Stars, -1), 1);
     EXPECT_EQ(f.e().prefs.GetInt(PrefKeys::FinalLevel, -1), 2);
     EXPECT_EQ(f.e().prefs.GetInt(PrefKeys::currentLives, -1), 5);  // a win takes no life
-    EXPECT_EQ(f.Label("Canvas/GeneralUI/TopBar/Coins"), std::to_string(coins));
-    EXPECT_EQ(f.Label("Canvas/GeneralUI/TopBar/Stars"), "1");
+    EXPECT_EQ(f.Label("Canvas/General/TopBar/Coins"), std::to_string(coins));
+    EXPECT_EQ(f.Label("Canvas/General/TopBar/Stars"), "1");
 
     // The first launch's five lives, the level's start, its pay and its end.
     const std::vector<std::string> expected = {"resource:Source:Live:5", "progression:Start:Level1",
@@ -147,7 +147,7 @@ TEST(GameFlow, FromTheIntroThroughTheMainPageToAWonFirstLevelAndBack) {
     EXPECT_EQ(f.PublishedEvents(), expected.size());
 
     // The window now offers level 2.
-    ASSERT_TRUE(f.Tap("Canvas/GeneralUI/LevelButton"));
+    ASSERT_TRUE(f.Tap("Canvas/General/LevelButton"));
     ASSERT_TRUE(f.RunUntil([&] { return f.At("Canvas/IntroUI/IntroWindow")->activeInHierarchy(); }, 3));
     EXPECT_NE(f.Label("Canvas/IntroUI/IntroWindow/Ribbon/Number").find('2'), std::string::npos);
 }

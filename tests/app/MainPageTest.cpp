@@ -13,69 +13,13 @@
 #include "engine/Scene.h"
 #include "engine/Text.h"
 #include "shell/PrefKeys.h"
+#include "tests/app/MainPageWorld.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
 
 using game::PrefKeys;
-
-// The shipped main page, started as the game starts it, on a store set up by `store` first.
-class MainPage {
-  public:
-    explicit MainPage(const std::function<void(engine::Prefs&)>& store = {}) {
-        if (store) {
-            engine::Engine::Settings s = testing_support::Quiet();
-            s.dataDir = dir_.path();
-            engine::Engine before(s);
-            store(before.prefs);
-            before.prefs.Save();
-        }
-        std::ostringstream out, err;
-        app::ParseResult r = app::ParseArgs(
-            {"--headless", "--frames", "1", "--scene", "MainPage", "--seed", "4", "--data-dir", dir_.path().string()},
-            out, err);
-        if (!r.options) throw std::runtime_error(err.str());
-        int code = 0;
-        game_ = app::Game::Start(*r.options, "", 1080, 1920, err, code);
-        if (!game_) throw std::runtime_error(err.str());
-        Run(0.5);
-    }
-    engine::Engine& e() { return game_->engine(); }
-    engine::GameObject& At(const std::string& path) {
-        engine::GameObject* o = e().activeScene()->Find(path, true);
-        if (!o) throw std::runtime_error("no " + path);
-        return *o;
-    }
-    bool Shown(const std::string& path) { return At(path).activeInHierarchy(); }
-    bool Tap(const std::string& path) {
-        auto* b = At(path).GetComponent<engine::Button>();
-        return b && b->Click();
-    }
-    void Run(double seconds) {
-        const double until = e().time.time + seconds - 1e-9;
-        while (e().time.time < until) e().Frame(1.0 / 60);
-    }
-    void Back() {
-        e().input.PressKey(engine::KeyCode::Escape);
-        e().Frame(1.0 / 60);
-        e().input.ReleaseKey(engine::KeyCode::Escape);
-        Run(0.6);
-    }
-    // The level button, and play once the window is open.
-    void Play() {
-        ASSERT_TRUE(Tap("Canvas/GeneralUI/LevelButton"));
-        Run(1.5);
-        ASSERT_TRUE(Shown("Canvas/IntroUI/IntroWindow"));
-        ASSERT_TRUE(Tap("Canvas/IntroUI/IntroWindow/PlayButton"));
-        Run(1.5);
-    }
-    int Pref(const char* key, int otherwise = -1) { return e().prefs.GetInt(key, otherwise); }
-    std::string Scene() { return e().activeScene()->name(); }
-
-  private:
-    testing_support::TempDir dir_;
-    std::unique_ptr<app::Game> game_;
-};
+using testing_support::MainPage;
 
 TEST(MainPage, TheBackKeyOpensTheExitWindowAndASecondPressClosesIt) {
     MainPage p;
@@ -115,7 +59,7 @@ TEST(MainPage, TheRefillWindowSellsFiveLivesForExactlyItsPrice) {
         EXPECT_EQ(p.Pref(PrefKeys::currentLives), c.livesAfter);
         EXPECT_EQ(p.Pref(PrefKeys::Coins), c.coinsAfter);
         EXPECT_EQ(p.Shown("Canvas/RefillWindow/Panel/NotEnoughCoins"), c.refused);
-        EXPECT_EQ(p.At("Canvas/GeneralUI/TopBar/Coins").GetComponent<engine::Text>()->text, std::to_string(c.coinsAfter));
+        EXPECT_EQ(p.At("Canvas/General/TopBar/Coins").GetComponent<engine::Text>()->text, std::to_string(c.coinsAfter));
     }
 }
 
@@ -127,7 +71,7 @@ TEST(MainPage, TheWindowOpensUpToTheLastLevelAndPastItSaysNoLevelYet) {
     for (const Case& c : {Case{40, true}, Case{41, false}}) {
         SCOPED_TRACE(c.level);
         MainPage p([&c](engine::Prefs& s) { s.SetInt(PrefKeys::FinalLevel, c.level); });
-        ASSERT_TRUE(p.Tap("Canvas/GeneralUI/LevelButton"));
+        ASSERT_TRUE(p.Tap("Canvas/General/LevelButton"));
         p.Run(1.5);
         EXPECT_EQ(p.Shown("Canvas/IntroUI/IntroWindow"), c.window);
         EXPECT_EQ(p.Shown("Canvas/NoLevel"), !c.window);
@@ -142,7 +86,7 @@ TEST(MainPage, ALevelOfOneGoalShowsOneGoalAndOfTwoGoalsTwo) {
     for (const Case& c : {Case{12, false}, Case{7, true}}) {
         SCOPED_TRACE(c.level);
         MainPage p([&c](engine::Prefs& s) { s.SetInt(PrefKeys::FinalLevel, c.level); });
-        ASSERT_TRUE(p.Tap("Canvas/GeneralUI/LevelButton"));
+        ASSERT_TRUE(p.Tap("Canvas/General/LevelButton"));
         p.Run(1.5);
         ASSERT_TRUE(p.Shown("Canvas/IntroUI/IntroWindow"));
         EXPECT_TRUE(p.Shown("Canvas/IntroUI/IntroWindow/Goal1"));
@@ -160,7 +104,7 @@ TEST(MainPage, ALevelOfOneGoalShowsOneGoalAndOfTwoGoalsTwo) {
 
 TEST(MainPage, TwoOfPreGameBoosterOneShowTheirStockAndADoubleTapTakesTheChoiceBack) {
     MainPage p([](engine::Prefs& s) { s.SetInt(PrefKeys::PreGameBooster(1), 2); });
-    ASSERT_TRUE(p.Tap("Canvas/GeneralUI/LevelButton"));
+    ASSERT_TRUE(p.Tap("Canvas/General/LevelButton"));
     p.Run(1.5);
     EXPECT_EQ(p.At("Canvas/IntroUI/IntroWindow/Booster1/Stock/Count").GetComponent<engine::Text>()->text, "2");
     ASSERT_TRUE(p.Tap("Canvas/IntroUI/IntroWindow/Booster1"));
@@ -175,9 +119,9 @@ TEST(MainPage, AFullCurtainShowsOnlyAfterALevelWasLeft) {
         SCOPED_TRACE(left);
         MainPage p([left](engine::Prefs& s) { s.SetInt(PrefKeys::ShowFullCurtain, left); });
         // Opened at once behind the closed curtain, which then goes away.
-        EXPECT_EQ(p.At("Canvas/FullCurtain").activeSelf(), left == 1);
+        EXPECT_EQ(p.At("Canvas/Curtain-Full").activeSelf(), left == 1);
         p.Run(2);
-        EXPECT_FALSE(p.Shown("Canvas/FullCurtain"));
+        EXPECT_FALSE(p.Shown("Canvas/Curtain-Full"));
     }
 }
 
@@ -189,10 +133,10 @@ TEST(MainPage, SoundEffectsOffSilenceTheCurtainsToo) {
     for (int effects : {1, 0}) {
         SCOPED_TRACE(effects);
         MainPage p([effects](engine::Prefs& s) { s.SetInt(PrefKeys::AudioEffects, effects); });
-        for (const char* curtain : {"Canvas/FullCurtain", "Canvas/Curtain"})
+        for (const char* curtain : {"Canvas/Curtain-Full", "Canvas/Curtain"})
             EXPECT_EQ(p.At(curtain).GetComponent<engine::AudioSource>()->mute, effects == 0) << curtain;
         // The switch turns them back on (or off) with the shared player.
-        ASSERT_TRUE(p.Tap("Canvas/GeneralUI/SoundButtons/EffectsButton"));
+        ASSERT_TRUE(p.Tap("Canvas/General/SoundButtons/EffectsButton"));
         EXPECT_EQ(p.At("Canvas/Curtain").GetComponent<engine::AudioSource>()->mute, effects == 1);
     }
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Validates every scene and template file of a content folder against the schema that
+"""Validates every scene, template and timeline file of a content folder against the schema that
 `qandan --content-schema` writes, with a general JSON Schema validator, so what an author's
 editor checks is what the game reads.
 
@@ -19,6 +19,8 @@ subprocess.run([qandan, "--content", str(content), "--content-schema", str(schem
                stdout=subprocess.DEVNULL)
 schema = json.loads(schema_file.read_text(encoding="utf-8"))
 validator = jsonschema.Draft202012Validator(schema)
+# Timeline files have a definition of their own.
+timeline_validator = jsonschema.Draft202012Validator({"$ref": "#/$defs/timeline", "$defs": schema["$defs"]})
 
 # The schema itself must refuse what the loader refuses, or it checks nothing.
 for bad in ({"objects": [{"name": "A", "components": [{"type": "NoSuchComponent"}]}]},
@@ -28,10 +30,19 @@ for bad in ({"objects": [{"name": "A", "components": [{"type": "NoSuchComponent"
         print(f"the schema takes a wrong file: {json.dumps(bad)}")
         sys.exit(1)
 
+for bad in ({"markers": [{"time": 1, "target": "", "method": "NoSuch.Operation"}]},
+            {"activation": [{"object": "A", "ranges": [{"start": -1}]}]}):
+    if timeline_validator.is_valid(bad):
+        print(f"the schema takes a wrong timeline: {json.dumps(bad)}")
+        sys.exit(1)
+
 files = sorted((content / "scenes").glob("*.json")) + sorted((content / "templates").rglob("*.json"))
+timelines = sorted((content / "timelines").glob("*.json"))
+files += timelines
 failed = 0
 for f in files:
-    errors = sorted(validator.iter_errors(json.loads(f.read_text(encoding="utf-8"))), key=lambda e: list(e.path))
+    check = timeline_validator if f in timelines else validator
+    errors = sorted(check.iter_errors(json.loads(f.read_text(encoding="utf-8"))), key=lambda e: list(e.path))
     for e in errors[:5]:
         pointer = "/" + "/".join(str(p) for p in e.path)
         print(f"{f}: {pointer}: {e.message[:300]}")

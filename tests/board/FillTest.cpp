@@ -168,5 +168,39 @@ TEST(Fill, ALostLevelOrAFlyingPlaneKeepsInputClosedAfterTheFill) {
     }
 }
 
+// On a level of two colours a new piece never completes a line with the pieces already
+// there when the other colour would not (such refills can go on clearing and refilling for
+// ever). Either colour is drawn about half the time, so ten seeds show a fault.
+TEST(Fill, OnATwoColourLevelANewPieceTakesTheColourThatCompletesNoLine) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        int x, y;     // the empty cell
+        int allowed;  // the colour the new piece must have
+    };
+    const std::vector<Case> cases = {
+        {"dropped into the top row after two of a colour", {"Y Y . R", "R R Y R", "Y R R Y"}, 2, 0, 1},
+        {"dropped on top of two of a colour", {"R . Y", "Y R R", "R R Y"}, 1, 0, 0},
+        {"made inside a gap under a stone, between two of a colour",
+         {"R S Y R", "Y . Y R", "R Y R Y"}, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> seen(5, 0);
+        for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+            BoardWorld::Options o = Jumpers(true);
+            o.seed = seed;
+            TextWorld t({.rows = c.rows, .colours = "2,0,1"}, o);
+            ASSERT_TRUE(t.grid().FillStep());
+            const game::MyGamePiece* made = t.At(c.x, c.y);
+            ASSERT_TRUE(made && made->type == PT::Normal) << t.Text();
+            ASSERT_GE(made->color, 0);
+            ASSERT_LT(made->color, 5);
+            ++seen[static_cast<std::size_t>(made->color)];
+        }
+        EXPECT_EQ(seen[static_cast<std::size_t>(c.allowed)], 10) << "the colour that completes no line";
+    }
+}
+
 }  // namespace
 }  // namespace board_test

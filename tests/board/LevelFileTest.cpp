@@ -195,6 +195,9 @@ TEST(LevelFile, ABadFieldStopsTheReadingThereAndIsReported) {
          "level 8, field 11 (deleted cell x 1)", 20, 10, 5, 0},
         {"a number past the range of int", "8,20,False,0,99999999999,0,0,5,5,0,0,0", "level 8, field 4", 20,
          2, 3, 0},
+        {"one colour", "8,20,False,0,10,0,0,5,5,0,0,0,0,1,2", "level 8, field 13 (colours)", 20, 10, 5, 0},
+        {"two colours that are one", "8,20,False,0,10,0,0,5,5,0,0,0,0,2,3,3", "level 8, field 13 (colours)", 20,
+         10, 5, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,6 +213,31 @@ TEST(LevelFile, ABadFieldStopsTheReadingThereAndIsReported) {
         EXPECT_EQ(p.xDim, c.width);
         EXPECT_EQ(p.DeletedPieces.size(), c.deleted);
     }
+}
+
+TEST(LevelFile, AColourListOfOneColourKeepsTheColoursTheLevelHad) {
+    LevelProperties p;
+    p.availableNormalPieces = {0, 1, 2};
+    std::vector<std::string> problems;
+    ASSERT_TRUE(LevelFile::Read("2,20,False,0,10,0,0,5,5,0,0,0,0,1,4", 2, p, &problems));
+    EXPECT_EQ(p.availableNormalPieces, (std::vector<int>{0, 1, 2}));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "level 2, field 13 (colours): a level needs at least two different colours, not 1");
+}
+
+TEST(LevelFile, ControlBytesOfAFieldAreEscapedInItsProblem) {
+    LevelProperties p;
+    std::vector<std::string> problems;
+    std::string line = "2,2";
+    line += '\0';
+    line += "\x1b[2J\r,False,0,10,0,0,5,5,0,1,1,1,Wal\x07nut";
+    ASSERT_TRUE(LevelFile::Read(line, 2, p, &problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0], "level 2, field 1 (moves): '2\\x00\\x1B[2J\\x0D' is not a whole number");
+    problems.clear();
+    ASSERT_TRUE(LevelFile::Read("2,20,False,0,10,0,0,5,5,0,1,1,1,Wal\x07nut\xd8\xb3", 2, p, &problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("'Wal\\x07nut\xd8\xb3' is no kind"), std::string::npos) << problems[0];
 }
 
 TEST(LevelFile, ColoursOutsideTheFiveAreKeptButReported) {

@@ -104,7 +104,7 @@ bool RunUntil(BoardWorld& w, const std::function<bool()>& done, double limit = 3
 bool PlayNextLevelFromTheMainPage(BoardWorld& w) {
     if (w.engine().activeScene()->name() != "MainPage") return false;
     w.engine().Frame(1.0 / 60);
-    if (!Press(w, "Canvas/GeneralUI/LevelButton")) return false;
+    if (!Press(w, "Canvas/General/LevelButton")) return false;
     if (!RunUntil(w, [&] { return Ui(w, "Canvas/IntroUI/IntroWindow")->activeInHierarchy(); }, 3)) return false;
     w.Run(1);
     if (!Press(w, "Canvas/IntroUI/IntroWindow/PlayButton")) return false;
@@ -271,9 +271,9 @@ TEST(LevelSession, TheOutOfMovesWindowComesAfterItsDelaysWithThePriceAndTheOpenG
     EXPECT_TRUE(Ui(w, "Canvas/OutOfMove")->activeSelf());
     EXPECT_TRUE(Ui(w, "Canvas/BlackPage")->activeSelf());
     EXPECT_FALSE(Ui(w, "Canvas/QuickButtons")->activeSelf());
-    EXPECT_EQ(UiOf<engine::Image>(w, "Canvas/OutOfMove/Goal1InOutOfMove").sprite, "goal_red");
-    EXPECT_TRUE(Ui(w, "Canvas/OutOfMove/Goal1InOutOfMove")->activeSelf());
-    EXPECT_FALSE(Ui(w, "Canvas/OutOfMove/Goal2InOutOfMove")->activeSelf());  // met: not shown
+    EXPECT_EQ(UiOf<engine::Image>(w, "Canvas/OutOfMove/Goals/Goal1InOutOfMove").sprite, "goal_red");
+    EXPECT_TRUE(Ui(w, "Canvas/OutOfMove/Goals/Goal1InOutOfMove")->activeSelf());
+    EXPECT_FALSE(Ui(w, "Canvas/OutOfMove/Goals/Goal2InOutOfMove")->activeSelf());  // met: not shown
     EXPECT_FALSE(w.grid().GamePlayEnable);
 }
 
@@ -470,7 +470,7 @@ TEST(LevelSession, ShippedLevelOnePlayedToAWin) {
     ASSERT_TRUE(RunUntil(w, [&] { return w.engine().activeScene()->name() == "MainPage"; }, 5));
     // The main page shows what the level paid, and its window offers the next level.
     w.engine().Frame(1.0 / 60);
-    EXPECT_EQ(UiOf<engine::Text>(w, "Canvas/GeneralUI/TopBar/Coins").text, std::to_string(reward));
+    EXPECT_EQ(UiOf<engine::Text>(w, "Canvas/General/TopBar/Coins").text, std::to_string(reward));
     ASSERT_TRUE(PlayNextLevelFromTheMainPage(w));
     w.engine().Frame(1.0 / 60);
     EXPECT_EQ(w.level().levelNumber, 2);

@@ -39,10 +39,10 @@ TEST(Obstacle, MatchesHitTheirOrthogonalNeighboursOncePerMatch) {
 TEST(Obstacle, AnObstacleAtItsLastStageBreaksAndTheFillMovesPiecesIntoItsCell) {
     TextWorld t({.rows = {"G B Y", "R R R", "P N B", "B G P"}, .goal1Type = 12, .goal1Count = 3});
     auto& audio = t.world.engine().Shared<engine::AudioLog>();
-    const int crunches = audio.Count(engine::AudioEvent::Kind::OneShot, "crunch");
+    const int crunches = audio.Count(engine::AudioEvent::Kind::OneShot, "nut_crack");
     ASSERT_TRUE(t.grid().ClearAllValidMatches(false));
     EXPECT_EQ(t.Text(), Rows({"G B Y", ". . .", "P . B", "B G P"}));
-    EXPECT_EQ(audio.Count(engine::AudioEvent::Kind::OneShot, "crunch") - crunches, 1);
+    EXPECT_EQ(audio.Count(engine::AudioEvent::Kind::OneShot, "nut_crack") - crunches, 1);
     t.world.engine().Frame(1.0 / 60);
     EXPECT_EQ(t.world.level().Goal1Number, 2);  // broken at once, counted at the end of the frame
     t.grid().StartFill();

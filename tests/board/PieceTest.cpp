@@ -85,33 +85,35 @@ TEST(Piece, AnObstacleLosesOneStageAHitWithItsSpriteAndSound) {
     EXPECT_EQ(walnut->Color(), 12);
     EXPECT_EQ(walnut->myFamilyColors, std::vector<int>{12});
     auto& audio = w.engine().Shared<engine::AudioLog>();
-    const int before = audio.Count(engine::AudioEvent::Kind::OneShot, "crunch");
+    const int before = audio.Count(engine::AudioEvent::Kind::OneShot, "nut_crack");
     walnut->DecreaseStep();
     EXPECT_EQ(walnut->currentStep, 1);
     EXPECT_EQ(walnut->MainSprite()->sprite, "walnut_s1");
     walnut->DecreaseStep();
     EXPECT_EQ(walnut->MainSprite()->sprite, "walnut_s0");
-    EXPECT_EQ(audio.Count(engine::AudioEvent::Kind::OneShot, "crunch") - before, 2);
+    EXPECT_EQ(audio.Count(engine::AudioEvent::Kind::OneShot, "nut_crack") - before, 2);
     EXPECT_EQ(w.At(3, 1)->currentStep, 0);
 }
 
 TEST(Piece, RandomExceptDrawsAnotherColourOfTheLevel) {
     struct Case {
         const char* what;
-        std::string colours;  // the level line's colour tail
+        std::vector<int> colours;  // the level controller's colours (a level file gives one
+                                   // colour no more, but authored ones may)
         int except;
         std::set<int> drawn;
     };
     const std::vector<Case> cases = {
-        {"four colours", "4,0,1,3,4", 1, {0, 3, 4}},
-        {"one colour, excluded: the colour itself", "1,2", 2, {2}},
-        {"one colour, twice, excluded", "2,3,3", 3, {3}},
-        {"one colour, another excluded", "1,2", 0, {2}},
-        {"no colours: all five", "0", 4, {0, 1, 2, 3}},
+        {"four colours", {0, 1, 3, 4}, 1, {0, 3, 4}},
+        {"one colour, excluded: the colour itself", {2}, 2, {2}},
+        {"one colour, twice, excluded", {3, 3}, 3, {3}},
+        {"one colour, another excluded", {2}, 0, {2}},
+        {"no colours: all five", {}, 4, {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        BoardWorld w({.levels = "1,10,False,0,1,0,0,2,2,0,0,0,0," + c.colours});
+        BoardWorld w({.levels = "1,10,False,0,1,0,0,2,2,0,0,0,0,0"});
+        w.level().availableNormalPieces = c.colours;
         std::set<int> drawn;
         for (int i = 0; i < 300; ++i) drawn.insert(w.grid().RandomExcept(c.except));
         EXPECT_EQ(drawn, c.drawn);

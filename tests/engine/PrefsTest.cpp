@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
@@ -38,6 +40,12 @@ std::string ReadBytes(const fs::path& p) {
 
 void WriteBytes(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::uintmax_t JournalSize(const fs::path& file) {
+    std::error_code ec;
+    const std::uintmax_t n = fs::file_size(fs::path(file.string() + "-wal"), ec);
+    return ec ? 0 : n;
 }
 
 int CountLines(const Log& log, std::initializer_list<Log::Kind> kinds, const std::string& needle) {
@@ -501,6 +509,191 @@ TEST_F(PrefsTest, FailedCommitKeepsWritesPendingAndRetries) {
     EXPECT_EQ(q.GetInt("kept"), 10);
     EXPECT_EQ(q.GetString("late"), "x");
     EXPECT_FALSE(q.HasKey("gone"));
+}
+
+
+// Faults that say nothing about the progress in the store: it must stay exactly as it is, the
+// run goes on in memory without writing to it, and once the fault is gone the progress is
+// there again.
+struct NotDamageCase {
+    const char* name;
+    // Causes the fault on a closed, healthy store at `file` (in `dir`); returns what lifts it.
+    std::function<std::function<void()>(const fs::path& dir, const fs::path& file)> cause;
+};
+
+TEST_F(PrefsTest, AStoreThatCannotBeOpenedForAnotherReasonIsLeftAsItIs) {
+    const NotDamageCase cases[] = {
+        {"its journal is a folder",
+         [](const fs::path&, const fs::path& file) -> std::function<void()> {
+             const fs::path wal = fs::path(file.string() + "-wal");
+             fs::create_directories(wal / "inside");
+             return [wal] { fs::remove_all(wal); };
+         }},
+        {"another process holds it exclusively",
+         [](const fs::path&, const fs::path& file) -> std::function<void()> {
+             auto* other = new sqlite3*(nullptr);
+             EXPECT_EQ(sqlite3_open(file.c_str(), other), SQLITE_OK);
+             EXPECT_EQ(sqlite3_exec(*other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
+                                    nullptr),
+                       SQLITE_OK);
+             return [other] {
+                 sqlite3_exec(*other, "ROLLBACK", nullptr, nullptr, nullptr);
+                 sqlite3_close(*other);
+                 delete other;
+             };
+         }},
+        {"it is a link to a store outside its folder",
+         [](const fs::path& dir, const fs::path& file) -> std::function<void()> {
+             const fs::path outside = dir.parent_path() / (dir.filename().string() + "-outside.db");
+             fs::rename(file, outside);
+             fs::create_symlink(outside, file);
+             return [file, outside] {
+                 fs::remove(file);
+                 fs::rename(outside, file);
+             };
+         }},
+        {"it is a link to nothing",
+         [](const fs::path& dir, const fs::path& file) -> std::function<void()> {
+             const fs::path away = dir / "moved.db";
+             fs::rename(file, away);
+             fs::create_symlink(dir / "missing.db", file);
+             return [file, away, dir] {
+                 EXPECT_FALSE(fs::exists(dir / "missing.db")) << "the link's target was created";
+                 fs::remove(file);
+                 fs::rename(away, file);
+             };
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        log_.ClearRecent();
+        {
+            Prefs p(log_);
+            ASSERT_TRUE(p.Open(file_));
+            p.SetInt("FinalLevel", 251);
+            p.SetString("ID", "player");
+        }
+        const std::string before = ReadBytes(file_);
+        std::function<void()> lift = c.cause(dir_, file_);
+        const std::string seenBefore = ReadBytes(file_);
+
+        {
+            Prefs p(log_);
+            EXPECT_FALSE(p.Open(file_));
+            EXPECT_FALSE(p.IsOpen());
+            EXPECT_EQ(CountLines(log_, {Log::Kind::Error}, "will not be saved"), 1);
+            EXPECT_EQ(Problems(), 1);
+            // The run plays on, on fresh values kept in memory.
+            EXPECT_EQ(p.GetInt("FinalLevel", 1), 1);
+            p.SetInt("FinalLevel", 2);
+            p.Commit();
+            p.Save();
+            EXPECT_EQ(p.GetInt("FinalLevel", 1), 2);
+        }
+        EXPECT_TRUE(MovedAside().empty());
+        EXPECT_TRUE(ReadBytes(file_) == seenBefore) << "the store was written";
+        lift();
+        EXPECT_TRUE(ReadBytes(file_) == before) << "the store is not as it was";
+
+        log_.ClearRecent();
+        Prefs q(log_);
+        ASSERT_TRUE(q.Open(file_));
+        EXPECT_EQ(q.GetInt("FinalLevel"), 251);
+        EXPECT_EQ(q.GetString("ID"), "player");
+        EXPECT_EQ(Problems(), 0);
+    }
+}
+
+TEST_F(PrefsTest, AStoreThatIsAFolderIsNotMovedAside) {
+    fs::create_directories(file_ / "keep");
+    Prefs p(log_);
+    EXPECT_FALSE(p.Open(file_));
+    EXPECT_EQ(CountLines(log_, {Log::Kind::Error}, "will not be saved"), 1);
+    EXPECT_TRUE(fs::is_directory(file_ / "keep"));
+    EXPECT_TRUE(MovedAside().empty());
+}
+
+TEST_F(PrefsTest, WritesOfARunOnMemoryDoNotReachAStoreOpenedLater) {
+    {
+        Prefs p(log_);
+        ASSERT_TRUE(p.Open(file_));
+        p.SetInt("FinalLevel", 251);
+    }
+    const fs::path wal = fs::path(file_.string() + "-wal");
+    fs::create_directories(wal);
+    Prefs p(log_);
+    ASSERT_FALSE(p.Open(file_));
+    p.SetInt("FinalLevel", 1);  // this run's fresh default
+    fs::remove(wal);
+    ASSERT_TRUE(p.Open(file_));
+    EXPECT_EQ(p.GetInt("FinalLevel"), 251);
+    p.Save();
+    Prefs q(log_);
+    ASSERT_TRUE(q.Open(file_));
+    EXPECT_EQ(q.GetInt("FinalLevel"), 251);
+}
+
+// A win's writes, as the level controller makes them, with a bit of text as the other keys
+// of a frame carry.
+void Win(Prefs& p, int level) {
+    p.SetInt("FinalLevel", level + 1);
+    p.SetInt("Stars", level);
+    p.SetInt("Coins", level * 37);
+    p.SetString("last_pause_time", "2026-12-25 05:00:00." + std::to_string(level % 1000));
+    p.SetString("note", std::string(300, static_cast<char>('a' + level % 26)));
+    p.Commit();
+}
+
+TEST(PrefsOnASmallDisk, SavesGoOnWithLittleFreeSpace) {
+    testing_support::SmallDisk disk(2 * 1024 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.skipReason();
+    const fs::path file = disk.path() / "prefs.sqlite";
+    Log log;
+    log.SetEcho(false);
+    Prefs p(log);
+    ASSERT_TRUE(p.Open(file));
+    Win(p, 1);
+    disk.LeaveFree(160 * 1024);
+    int failed = 0;
+    for (int level = 2; level <= 400; ++level) {
+        Win(p, level);
+        if (p.HasPendingWrites()) ++failed;
+    }
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(log.Count("cannot save"), 0);
+    p.Close();
+    Prefs q(log);
+    ASSERT_TRUE(q.Open(file));
+    EXPECT_EQ(q.GetInt("FinalLevel"), 401);
+    EXPECT_LE(fs::file_size(file) + JournalSize(file), 200u * 1024);
+}
+
+TEST(PrefsOnASmallDisk, PendingWritesLandWhenSpaceComesBack) {
+    testing_support::SmallDisk disk(1024 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << disk.skipReason();
+    const fs::path file = disk.path() / "prefs.sqlite";
+    Log log;
+    log.SetEcho(false);
+    Prefs p(log);
+    ASSERT_TRUE(p.Open(file));
+    Win(p, 1);
+    disk.Fill();
+    // More than the journal's room: the disk has to give it space.
+    p.SetString("big", std::string(200 * 1024, 'b'));
+    for (int level = 2; level <= 30; ++level) Win(p, level);
+    EXPECT_TRUE(p.HasPendingWrites());
+    EXPECT_EQ(log.Count("cannot save"), 1) << "one line, not one a frame";
+    disk.Free();
+    Win(p, 31);
+    EXPECT_FALSE(p.HasPendingWrites());
+    EXPECT_EQ(log.Count("saved '" + file.string() + "' again"), 1) << "the save that landed says so";
+    p.Close();
+    Prefs q(log);
+    ASSERT_TRUE(q.Open(file));
+    EXPECT_EQ(q.GetInt("FinalLevel"), 32);
+    EXPECT_EQ(q.GetString("big").size(), 200u * 1024);
 }
 
 }  // namespace

@@ -229,4 +229,14 @@ TEST_F(RoutineTest, FastForwardJumpsToTheNextWakeUp) {
     EXPECT_EQ(log.back(), "after 2.0@2");
 }
 
+TEST_F(RoutineTest, FastForwardDoesNotStopAtBackgroundRoutinesWhichStillRunOnTime) {
+    rec->StartBackgroundRoutine(GameWaits(rec, {1.0}));
+    rec->StartBackgroundRoutine(Ticker(rec, "bg", 3));
+    rec->StartRoutine(GameWaits(rec, {4.0}));
+    EXPECT_NEAR(e->FastForward(10.0), 4.0, 1e-9) << "only the game's own wake-up counts";
+    EXPECT_EQ(log, (std::vector<std::string>{"start@0", "bg0@0", "start@0", "after 1.0@1", "bg1@1", "after 4.0@1"}));
+    EXPECT_NEAR(e->FastForward(10.0), 10.0, 1e-9) << "nothing of the game waits: the longest frame asked";
+    EXPECT_EQ(log.back(), "bg2@2");
+}
+
 }  // namespace

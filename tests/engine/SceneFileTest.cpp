@@ -434,4 +434,56 @@ TEST_F(SceneFileTest, ANumberTooLargeForJsonIsAnErrorOfTheFileNotACrash) {
     EXPECT_NE(Errors()[0].find("scenes/S.json: is not well-formed JSON"), std::string::npos) << Errors()[0];
 }
 
+// Names from content that would open a file outside the content folder: each is an authoring
+// error naming the file and the field, and nothing outside is read.
+TEST_F(SceneFileTest, EveryNameFromContentStaysInsideTheContentFolder) {
+    const std::filesystem::path outside = dir_.path().parent_path() / (dir_.path().filename().string() + "-outside");
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "secret.txt") << "1,20\n";
+    std::ofstream(outside / "secret.svg") << "<svg width='10' height='10'/>";
+    std::filesystem::create_symlink(outside / "secret.txt", dir_.path() / "linked.txt");
+    std::filesystem::create_symlink(outside / "secret.svg", dir_.path() / "sprites" / "linked.svg");
+    std::filesystem::create_directories(dir_.path() / "folder.txt");
+
+    struct Case {
+        const char* field;
+        const char* value;  // JSON
+        const char* error;  // in the error of that field
+    };
+    const Case cases[] = {
+        {"text", R"("/etc/passwd")", "absolute"},
+        {"text", R"("../../etc/hostname")", "leaves the folder"},
+        {"text", R"("sounds/../../x.txt")", "leaves the folder"},
+        {"text", R"("linked.txt")", "through a link"},
+        {"text", R"("folder.txt")", "it is a folder, not a file"},
+        {"sprite", R"("../outside")", "leaves the folder"},
+        {"sprite", R"("/etc/passwd")", "absolute"},
+        {"sprite", R"("linked")", "unknown sprite"},
+        {"animation", R"("../../../etc/passwd")", "leaves the folder"},
+        {"prefab", R"({"template": "../../etc/passwd"})", "unknown template"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + ": " + c.value);
+        Write("scenes/S.json", std::string(R"({"objects": [{"name": "A", "components": [{"type": "TestAllKinds", ")") +
+                                   c.field + "\": " + c.value + "}]}]}");
+        Load();
+        const std::string pointer = "scenes/S.json: /objects/0/components/0/" + std::string(c.field) + ": ";
+        int found = 0;
+        for (const std::string& error : Errors())
+            if (error.find(pointer) != std::string::npos && error.find(c.error) != std::string::npos) ++found;
+        EXPECT_EQ(found, 1) << ::testing::PrintToString(Errors());
+        auto* a = At("A").GetComponent<AllKinds>();
+        EXPECT_EQ(a->text, nullptr);
+        EXPECT_EQ(a->animation, nullptr);
+    }
+    // The link out of the sprites folder is said once, as the file it is.
+    Write("scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "TestAllKinds", "sprite": "star"}]}]})");
+    Load();
+    int linkLines = 0;
+    for (const std::string& error : Errors())
+        linkLines += error.find("linked.svg: is left out: it leads out of the folder through a link") != std::string::npos;
+    EXPECT_EQ(linkLines, 1) << ::testing::PrintToString(Errors());
+    std::filesystem::remove_all(outside);
+}
+
 }  // namespace

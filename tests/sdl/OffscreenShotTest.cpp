@@ -134,7 +134,8 @@ std::uint64_t PixelHash(const Picture& p) {
 
 // The frame of a level with swaps played, its windows' canvas, booster bar and board, read
 // from the level scene's files, is pinned to the pixel. The hash was first taken from the build
-// before scenes became content; it now includes the labels' Persian digits.
+// before scenes became content; it now includes the labels' Persian digits and the level screen's
+// look as a player sees it (opaque cells, the captioned HUD, the hint's glow), checked by eye.
 TEST(OffscreenShot, ALevelFrameWithSwapsPlayedIsPinnedToThePixel) {
     testing_support::TempDir dir;
     const auto file = dir.path() / "level21.png";
@@ -146,7 +147,7 @@ TEST(OffscreenShot, ALevelFrameWithSwapsPlayedIsPinnedToThePixel) {
         << printed;
     const Picture p = Load(file);
     ASSERT_EQ(p.width, 1080);
-    EXPECT_EQ(PixelHash(p), 0xe120bb95b8d64ce6ull) << std::hex << PixelHash(p);
+    EXPECT_EQ(PixelHash(p), 0xad668bfa291715d6ull) << std::hex << PixelHash(p);
 }
 
 }  // namespace

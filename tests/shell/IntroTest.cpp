@@ -9,6 +9,7 @@
 #include "analytics/published/PublishedSink.h"
 #include "app/AppClasses.h"
 #include "engine/AudioClip.h"
+#include "engine/AudioLog.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
 #include "engine/Engine.h"
@@ -35,8 +36,8 @@ IdSource Fixed(std::optional<std::string> id) {
 
 // Launches of the game on one device: each launch is a new engine over the same data folder,
 // whose first scene is, as the game's, the analytics manager (which leaves the scene in its
-// Awake) followed by an intro with two effect players (one authored off) and a button that
-// ends it. "MainPage" is an empty stand-in.
+// Awake) followed by an intro with two effect players (one authored off), its title music and
+// a button that ends it. "MainPage" is an empty stand-in.
 class IntroTest : public ::testing::Test {
   protected:
     void Launch(IdSource source, std::function<void(engine::Prefs&)> prefs = {}) {
@@ -57,8 +58,12 @@ class IntroTest : public ::testing::Test {
                 p.playOnAwake = false;
                 p.SetEnabled(false);
             });
+            auto& music = s.Create("Music").AddComponent<engine::AudioSource>();
+            music.playOnAwake = false;
+            music.clip = engine::AudioClip::Make("title", 2.4f);
             auto& component = intro.AddComponentWith<Intro>([&](Intro& i) {
                 i.effectPlayers = {&a, &b};
+                i.music = &music;
                 i.deviceIdSource = source;
             });
             auto& button = s.Create("Skip").AddComponent<engine::Button>();
@@ -95,6 +100,16 @@ TEST_F(IntroTest, TheFirstLaunchStoresTheHashedIdOnceAndEveryLaunchIsCounted) {
     Launch(Fixed("ffffffffffffffffffffffffffffffff"));
     EXPECT_EQ(e->prefs.GetString(PrefKeys::ID), kMachineIdHashed);
     EXPECT_EQ(e->prefs.GetInt(PrefKeys::NumberOfEnteries), 3);
+}
+
+TEST_F(IntroTest, TheTitleMusicPlaysOnlyWithTheMusicSwitchOn) {
+    auto plays = [&] { return e->Shared<engine::AudioLog>().Count(engine::AudioEvent::Kind::Play, "title"); };
+    Launch(Fixed(kMachineId));  // a first launch: the switch is on by default
+    EXPECT_EQ(plays(), 1);
+    Launch(Fixed(kMachineId), [](engine::Prefs& p) { p.SetInt(PrefKeys::Music, 0); });
+    EXPECT_EQ(plays(), 0);
+    Launch(Fixed(kMachineId), [](engine::Prefs& p) { p.SetInt(PrefKeys::Music, 1); });
+    EXPECT_EQ(plays(), 1);
 }
 
 TEST_F(IntroTest, ADeviceWithoutAnIdStoresNoneAndALaterLaunchWritesIt) {

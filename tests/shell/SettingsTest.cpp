@@ -406,7 +406,7 @@ TEST_F(SettingsTest, LeavingShowsTheRealMainPageAndTheNextLevelHasAFreshPanel) {
     panel().LoadMainPage();
     ASSERT_TRUE(TimeUntilScene("MainPage"));
     e->Frame(1.0 / 60);
-    EXPECT_NE(e->activeScene()->Find("Canvas/GeneralUI/LevelButton", true), nullptr);
+    EXPECT_NE(e->activeScene()->Find("Canvas/General/LevelButton", true), nullptr);
     e->LoadScene("Match3");
     ASSERT_TRUE(TimeUntilScene("Match3", 0.1));
     e->Frame(1.0 / 60);
