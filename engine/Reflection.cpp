@@ -3,6 +3,7 @@
 #include "engine/AnimatorController.h"
 #include "engine/AudioClip.h"
 #include "engine/Files.h"
+#include "engine/JsonPointer.h"
 #include "engine/SkeletonData.h"
 #include "engine/TimelineData.h"
 
@@ -10,17 +11,7 @@ namespace engine {
 
 std::string ReadContext::Pointer() const {
     std::string out;
-    for (const std::string& part : path_) {
-        out += '/';
-        for (char ch : part) {
-            if (ch == '~')
-                out += "~0";
-            else if (ch == '/')
-                out += "~1";
-            else
-                out += ch;
-        }
-    }
+    for (const std::string& part : path_) out += '/' + PointerPart(part);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/NavMesh.h"
 #include "engine/GameObject.h"
+#include "engine/JsonPointer.h"
 #include "engine/Reflection.h"
 #include "engine/Scene.h"
 #include "engine/SkeletonAnimation.h"
@@ -130,13 +131,6 @@ int IndexInClass(const Component& c, const ClassInfo& info) {
         if (!other->IsDestroyRequested() && info.isInstance(*other)) ++index;
     }
     return index;
-}
-
-// A key as one part of a JSON pointer ("Jet/Drops" is "Jet~1Drops").
-std::string PointerPart(const std::string& key) {
-    std::string out;
-    for (char ch : key) out += ch == '~' ? std::string("~0") : ch == '/' ? std::string("~1") : std::string(1, ch);
-    return out;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/JsonPointer.h"
 #include "engine/SkeletonData.h"
 
 namespace engine {
@@ -15,19 +16,6 @@ namespace {
 const std::string kNone;
 
 // A JSON pointer's part: '/' in a bone path must not read as a level.
-std::string Escape(const std::string& key) {
-    std::string out;
-    for (char ch : key) {
-        if (ch == '~')
-            out += "~0";
-        else if (ch == '/')
-            out += "~1";
-        else
-            out += ch;
-    }
-    return out;
-}
-
 }  // namespace
 
 // --- data -------------------------------------------------------------------------------
@@ -53,7 +41,7 @@ SkeletonData SkeletonData::FromJson(const nlohmann::json& j, std::vector<Problem
         return data;
     }
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "animations") problem("/" + Escape(it.key()), "unknown member of a skeleton");
+        if (it.key() != "animations") problem("/" + PointerPart(it.key()), "unknown member of a skeleton");
     const nlohmann::json& list = j["animations"];
     for (std::size_t i = 0; i < list.size(); ++i) {
         const nlohmann::json& a = list[i];
@@ -71,13 +59,13 @@ SkeletonData SkeletonData::FromJson(const nlohmann::json& j, std::vector<Problem
         }
         for (auto m = a.begin(); m != a.end(); ++m)
             if (m.key() != "name" && m.key() != "duration" && m.key() != "bones")
-                problem(at + "/" + Escape(m.key()), "unknown member of an animation");
+                problem(at + "/" + PointerPart(m.key()), "unknown member of an animation");
         float lastKey = 0;
         if (auto bones = a.find("bones"); bones != a.end()) {
             if (!bones->is_object())
                 problem(at + "/bones", "expected {bone path: {track: [keys]}}, got " + bones->dump());
             for (auto b = bones->begin(); bones->is_object() && b != bones->end(); ++b) {
-                const std::string boneAt = at + "/bones/" + Escape(b.key());
+                const std::string boneAt = at + "/bones/" + PointerPart(b.key());
                 if (b.key().empty() || b.key().front() == '/' || b.key().back() == '/' ||
                     b.key().find("//") != std::string::npos) {
                     problem(boneAt, "a bone is named by the path of a descendant (\"Jet/Drops\")");
@@ -90,7 +78,7 @@ SkeletonData SkeletonData::FromJson(const nlohmann::json& j, std::vector<Problem
                 for (auto m = b->begin(); m != b->end(); ++m)
                     if (m.key() != "offset" && m.key() != "scale" && m.key() != "alpha" &&
                         m.key() != "rotation" && m.key() != "sprite")
-                        problem(boneAt + "/" + Escape(m.key()),
+                        problem(boneAt + "/" + PointerPart(m.key()),
                                 "unknown track (one of offset, scale, alpha, rotation, sprite)");
                 AnimationState bone;
                 bone.name = b.key();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <nlohmann/json.hpp>
 
+#include "engine/JsonPointer.h"
 #include "engine/Reflection.h"
 
 namespace engine {
@@ -12,12 +13,6 @@ namespace engine {
 namespace {
 
 using nlohmann::json;
-
-std::string Escape(const std::string& key) {
-    std::string out;
-    for (char ch : key) out += ch == '~' ? std::string("~0") : ch == '/' ? std::string("~1") : std::string(1, ch);
-    return out;
-}
 
 std::string Got(const json& v) {
     std::string text = v.dump();
@@ -44,7 +39,7 @@ TimelineData TimelineData::FromJson(const json& j, const ComponentRegistry& regi
     auto members = [&](const json& o, const std::string& at, std::initializer_list<const char*> known, const char* what) {
         for (auto m = o.begin(); m != o.end(); ++m)
             if (std::none_of(known.begin(), known.end(), [&](const char* k) { return m.key() == k; }))
-                problem(at + "/" + Escape(m.key()), std::string("unknown member of ") + what);
+                problem(at + "/" + PointerPart(m.key()), std::string("unknown member of ") + what);
     };
     TimelineData t;
     if (!j.is_object()) {
