@@ -9,6 +9,7 @@
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Scene.h"
 #include "shell/PrefKeys.h"
 #include "story/CutsceneCreator.h"
@@ -51,7 +52,12 @@ int CutsceneManagerNew::CutsceneCount() const {
 }
 
 void CutsceneManagerNew::SetTaskButton(bool interactable) {
-    if (engine::Button* b = TaskButton.get()) b->interactable = interactable;
+    engine::Button* b = TaskButton.get();
+    if (!b) return;
+    b->interactable = interactable;
+    // An off button looks off, so a tap that does nothing is not a surprise.
+    if (auto* image = b->GetComponent<engine::Image>())
+        image->color = interactable ? engine::Color::white() : engine::Color{0.55f, 0.55f, 0.55f, 1.0f};
 }
 
 void CutsceneManagerNew::SetCameraControl(bool enabled) {

@@ -380,6 +380,7 @@ TEST(Tasks, TheTaskButtonOpensOnlyOnceTheFirstTwoLevelsAndTheirCutscenesAreDone)
             s.SetInt(PrefKeys::FinalLevel, c.level);
         });
         EXPECT_EQ(p.At("Canvas/General/TasksButton").GetComponent<engine::Button>()->interactable, c.open);
+        EXPECT_EQ(p.At("Canvas/General/TasksButton").GetComponent<engine::Image>()->color.r < 1.0f, !c.open);
         EXPECT_EQ(p.Shown("Canvas/General/TasksButton/Help1"), c.help);
         EXPECT_EQ(p.Pref(PrefKeys::NextCutsceneNumber), c.nextAfter);
         EXPECT_TRUE(p.Shown("Canvas/General"));
