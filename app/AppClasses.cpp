@@ -1,6 +1,7 @@
 #include "app/AppClasses.h"
 
 #include <mutex>
+#include <utility>
 
 #include "analytics/OGA_Classes.h"
 #include "board/GameClasses.h"
@@ -22,9 +23,12 @@ void RegisterClasses() {
     });
 }
 
-void RegisterContentScene(engine::Engine& engine, const std::string& name) {
+void RegisterContentScene(engine::Engine& engine, const std::string& name, std::function<void(engine::Scene&)> built) {
     RegisterClasses();
-    engine.RegisterScene(name, [name](engine::Scene& s) { engine::SceneContent::Of(s.engine()).BuildScene(s, name); });
+    engine.RegisterScene(name, [name, built = std::move(built)](engine::Scene& s) {
+        engine::SceneContent::Of(s.engine()).BuildScene(s, name);
+        if (built) built(s);
+    });
 }
 
 }  // namespace app

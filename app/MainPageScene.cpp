@@ -1,12 +1,8 @@
 #include "app/MainPageScene.h"
 
-#include <string>
-
 #include "app/AppClasses.h"
-#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
-#include "engine/SceneFile.h"
 
 namespace app {
 
@@ -15,9 +11,7 @@ void MainPageScene::Register(engine::Engine& engine, bool debugPanel) {
         RegisterContentScene(engine, kName);
         return;
     }
-    RegisterClasses();
-    engine.RegisterScene(kName, [](engine::Scene& s) {
-        engine::SceneContent::Of(s.engine()).BuildScene(s, kName);
+    RegisterContentScene(engine, kName, [](engine::Scene& s) {
         if (engine::GameObject* panel = s.Find(kDebugPanel, true)) panel->SetActive(true);
     });
 }

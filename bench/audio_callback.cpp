@@ -14,33 +14,10 @@
 #include "engine/SceneFile.h"
 #include "engine/sdl/Mixer.h"
 #include "engine/sdl/Synth.h"
+#include "tests/support/CountedAllocations.h"
 
-#if !defined(__SANITIZE_ADDRESS__)
-namespace {
-bool counting = false;
-std::size_t allocations = 0;
-}  // namespace
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* __libc_calloc(std::size_t, std::size_t);
-extern "C" void* __libc_realloc(void*, std::size_t);
-extern "C" void* malloc(std::size_t n) {
-    if (counting) ++allocations;
-    return __libc_malloc(n);
-}
-extern "C" void* calloc(std::size_t n, std::size_t s) {
-    if (counting) ++allocations;
-    return __libc_calloc(n, s);
-}
-extern "C" void* realloc(void* p, std::size_t n) {
-    if (counting) ++allocations;
-    return __libc_realloc(p, n);
-}
-#else
-namespace {
-bool counting = false;
-std::size_t allocations = 0;
-}  // namespace
-#endif
+using testing_support::allocations;
+using testing_support::counting;
 
 namespace {
 

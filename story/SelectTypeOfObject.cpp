@@ -21,7 +21,7 @@ namespace {
 
 using OrvoGameAnalytics::ResourceFlowType;
 
-engine::GameObject* Part(const engine::GameObject& entry, int index) {
+engine::GameObject* EntryChild(const engine::GameObject& entry, int index) {
     engine::GameObject* background = entry.childCount() > 0 ? entry.GetChild(0) : nullptr;
     return background && background->childCount() > index ? background->GetChild(index) : nullptr;
 }
@@ -55,14 +55,14 @@ void SelectTypeOfObject::SetPicture(engine::GameObject& entry, int variant) cons
     const ObjectsManager* place = objectsManager.get();
     if (!place || variant < 0 || variant >= static_cast<int>(place->groupOfObjects.size())) return;
     const GroupOfObjects& g = place->groupOfObjects[static_cast<std::size_t>(variant)];
-    if (engine::GameObject* picture = Part(entry, kPicture))
+    if (engine::GameObject* picture = EntryChild(entry, kPicture))
         if (auto* image = picture->GetComponent<engine::Image>()) image->sprite = g.sprite;
-    if (engine::GameObject* lock = Part(entry, kLock))
+    if (engine::GameObject* lock = EntryChild(entry, kLock))
         lock->SetActive(g.isLocked && !engine().prefs.HasKey(PrefKeys::IsBought(FirstName(g))));
 }
 
 void SelectTypeOfObject::ShowPriceBubble(engine::GameObject& entry, bool shown) const {
-    if (engine::GameObject* bubble = Part(entry, kPriceBubble)) bubble->SetActive(shown);
+    if (engine::GameObject* bubble = EntryChild(entry, kPriceBubble)) bubble->SetActive(shown);
 }
 
 void SelectTypeOfObject::WireClick(engine::GameObject& entry) {
@@ -99,7 +99,7 @@ void SelectTypeOfObject::OnEnable() {
     }
 
     SetBackground(*first, false);
-    if (engine::GameObject* lock = Part(*first, kLock)) lock->SetActive(false);
+    if (engine::GameObject* lock = EntryChild(*first, kLock)) lock->SetActive(false);
     ShowPriceBubble(*first, false);
     WireClick(*first);
 
@@ -147,7 +147,7 @@ void SelectTypeOfObject::SelectObject(engine::GameObject* objectThis) {
     engine::Prefs& prefs = engine().prefs;
     if (prefs.GetInt(PrefKeys::FinalLevel, PrefKeys::kDefaultFinalLevel) >= g.openInLevelNumber && g.price > 0 &&
         prefs.GetInt(PrefKeys::IsBought(FirstName(g)), 0) != 1) {
-        if (engine::GameObject* bubble = Part(*objectThis, kPriceBubble)) {
+        if (engine::GameObject* bubble = EntryChild(*objectThis, kPriceBubble)) {
             if (engine::GameObject* label = bubble->childCount() > 0 ? bubble->GetChild(0) : nullptr)
                 if (auto* text = label->GetComponent<engine::Text>()) text->text = std::to_string(g.price);
             bubble->SetActive(true);

@@ -7,31 +7,11 @@
 
 #include "engine/MidiFile.h"
 #include "engine/sdl/Mixer.h"
+#include "tests/support/CountedAllocations.h"
 #include "tests/support/MidiBytes.h"
 
-#if !defined(__SANITIZE_ADDRESS__)
-// Counts the heap allocations of the code between two points (the sanitizer build has its
-// own allocator and leaves this out).
-namespace {
-bool counting = false;
-std::size_t allocations = 0;
-}  // namespace
-extern "C" void* __libc_malloc(std::size_t);
-extern "C" void* __libc_calloc(std::size_t, std::size_t);
-extern "C" void* __libc_realloc(void*, std::size_t);
-extern "C" void* malloc(std::size_t n) {
-    if (counting) ++allocations;
-    return __libc_malloc(n);
-}
-extern "C" void* calloc(std::size_t n, std::size_t s) {
-    if (counting) ++allocations;
-    return __libc_calloc(n, s);
-}
-extern "C" void* realloc(void* p, std::size_t n) {
-    if (counting) ++allocations;
-    return __libc_realloc(p, n);
-}
-#endif
+using testing_support::allocations;
+using testing_support::counting;
 
 using engine::MidiFile;
 using engine::sdl::Mixer;

@@ -39,9 +39,9 @@ std::shared_ptr<const AnimatorController> Controller() {
 std::shared_ptr<const SkeletonData> Skeleton() {
     return std::make_shared<SkeletonData>(SkeletonData::FromJson(nlohmann::json::parse(R"({
         "animations": [
-            {"name": "Loop", "duration": 1.5, "bones": {"Part": {"rotation": [{"time": 0, "value": 0}, {"time": 1.5, "value": 90}]}}},
-            {"name": "Opened", "duration": 1, "bones": {"Part": {"alpha": [{"time": 0, "value": 0}, {"time": 1, "value": 1}]}}},
-            {"name": "Burst", "duration": 0.8, "bones": {"Part": {"alpha": [{"time": 0, "value": 1}, {"time": 0.8, "value": 0}]}}}
+            {"name": "Loop", "duration": 1.5, "bones": {"Blade": {"rotation": [{"time": 0, "value": 0}, {"time": 1.5, "value": 90}]}}},
+            {"name": "Opened", "duration": 1, "bones": {"Blade": {"alpha": [{"time": 0, "value": 0}, {"time": 1, "value": 1}]}}},
+            {"name": "Burst", "duration": 0.8, "bones": {"Blade": {"alpha": [{"time": 0, "value": 1}, {"time": 0.8, "value": 0}]}}}
         ]})")));
 }
 
@@ -76,7 +76,7 @@ struct House {
                 art.AddComponent<Animator>(Controller());
                 if (withRig) {
                     auto& rig = scene.Create("SkeletalRig", &o);
-                    scene.Create("Part", &rig);
+                    scene.Create("Blade", &rig);
                     rig.AddComponentWith<SkeletonAnimation>([](SkeletonAnimation& k) { k.skeleton = Skeleton(); });
                 }
                 lamp = &o.AddComponentWith<ObjectManager>([&](ObjectManager& m) { m.states = states; });
