@@ -15,6 +15,7 @@
 #include "engine/Reflection.h"
 #include "engine/Scene.h"
 #include "engine/SceneFile.h"
+#include "tests/support/ContentFolderTest.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -322,34 +323,14 @@ void RegisterOnce() {
     (void)done;
 }
 
-class NavFloorContentTest : public ::testing::Test {
+class NavFloorContentTest : public testing_support::ContentFolderTest {
 protected:
     void SetUp() override { RegisterOnce(); }
-    void Write(const std::string& rel, const std::string& text) {
-        const auto p = dir_.path() / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-    }
-    engine::Engine& Load() {
-        engine::Engine::Settings s = testing_support::Quiet();
-        s.contentDir = dir_.path();
-        e_ = std::make_unique<engine::Engine>(s);
-        e_->RegisterScene("S", [this](engine::Scene& scene) { engine::SceneContent::Of(*e_).BuildScene(scene, "S"); });
-        e_->LoadSceneNow("S");
-        return *e_;
-    }
-    std::vector<std::string> Errors() const {
-        std::vector<std::string> out;
-        for (const auto& err : engine::SceneContent::Of(*e_).errors()) out.push_back(err.Text());
-        return out;
-    }
+    engine::Engine& Load() { return Build(); }
     engine::NavMeshAgent* Agent() const {
         auto* o = e_->activeScene()->Find("Walker", true);
         return o ? o->GetComponent<engine::NavMeshAgent>() : nullptr;
     }
-
-    testing_support::TempDir dir_;
-    std::unique_ptr<engine::Engine> e_;
 };
 
 TEST_F(NavFloorContentTest, AnAgentWalksTheFloorItsSceneNames) {

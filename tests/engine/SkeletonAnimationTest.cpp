@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneFile.h"
 #include "engine/SkeletonData.h"
+#include "tests/support/ContentFolderTest.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -36,7 +37,7 @@ constexpr const char* kScene = R"({"objects": [{"name": "Pool", "components": [
     "children": [{"name": "Water"}, {"name": "Jet", "children": [{"name": "Drops"}]}]}]})";
 
 // A content folder written by the test, and an engine built from its scene S.
-class SkeletonAnimationTest : public ::testing::Test {
+class SkeletonAnimationTest : public testing_support::ContentFolderTest {
 protected:
     void SetUp() override {
         engine::RegisterEngineClasses(engine::ComponentRegistry::Global());
@@ -44,31 +45,8 @@ protected:
         Write("scenes/S.json", kScene);
     }
 
-    void Write(const std::string& rel, const std::string& text) {
-        const auto p = dir_.path() / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-    }
-
-    engine::Engine& Load(engine::Engine::Settings s = testing_support::Quiet()) {
-        s.contentDir = dir_.path();
-        s.logEcho = false;
-        e_ = std::make_unique<engine::Engine>(s);
-        e_->RegisterScene("S", [this](engine::Scene& scene) { engine::SceneContent::Of(*e_).BuildScene(scene, "S"); });
-        e_->LoadSceneNow("S");
-        return *e_;
-    }
-    engine::GameObject& At(const std::string& path) {
-        engine::GameObject* o = e_->activeScene()->Find(path, true);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
-    }
+    engine::Engine& Load(engine::Engine::Settings s = testing_support::Quiet()) { return Build(s); }
     SkeletonAnimation& Rig() { return *At("Pool").GetComponent<SkeletonAnimation>(); }
-    std::vector<std::string> Errors() const {
-        std::vector<std::string> out;
-        for (const auto& err : engine::SceneContent::Of(*e_).errors()) out.push_back(err.Text());
-        return out;
-    }
     // The pose the rig gives `bone` now; nothing when it is not keyed.
     std::optional<engine::AnimationPose> PoseOf(const SkeletonAnimation& rig, const std::string& bone) {
         for (const auto& b : rig.Pose())
@@ -76,8 +54,6 @@ protected:
         return std::nullopt;
     }
 
-    testing_support::TempDir dir_;
-    std::unique_ptr<engine::Engine> e_;
 };
 
 TEST_F(SkeletonAnimationTest, DurationsAreAuthoredOrLastUntilTheLastKey) {

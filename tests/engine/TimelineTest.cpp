@@ -13,6 +13,7 @@
 #include "engine/Scene.h"
 #include "engine/SceneFile.h"
 #include "engine/TimelineData.h"
+#include "tests/support/ContentFolderTest.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -79,7 +80,7 @@ constexpr const char* kScene = R"({"objects": [
     {"name": "Solo", "components": [{"type": "TimelinePlayer", "timeline": "solo", "playOnAwake": true}],
      "children": [{"name": "Bulb", "active": false}]}]})";
 
-class TimelineTest : public ::testing::Test {
+class TimelineTest : public testing_support::ContentFolderTest {
 protected:
     void SetUp() override {
         RegisterOnce();
@@ -90,40 +91,18 @@ protected:
         Write("scenes/S.json", kScene);
     }
 
-    void Write(const std::string& rel, const std::string& text) {
-        const auto p = dir_.path() / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-    }
 
     engine::Engine& Load(const std::string& timeline) {
         Write("timelines/cut.json", timeline);
-        engine::Engine::Settings s = testing_support::Quiet();
-        s.contentDir = dir_.path();
-        e_ = std::make_unique<engine::Engine>(s);
-        e_->RegisterScene("S", [this](engine::Scene& scene) { engine::SceneContent::Of(*e_).BuildScene(scene, "S"); });
-        e_->LoadSceneNow("S");
-        return *e_;
-    }
-    engine::GameObject& At(const std::string& path) {
-        engine::GameObject* o = e_->activeScene()->Find(path, true);
-        if (!o) throw std::runtime_error("no object " + path);
-        return *o;
+        return Build();
     }
     TimelinePlayer& Player() { return *At("World/Driver").GetComponent<TimelinePlayer>(); }
     std::vector<std::string>& Heard() { return At("World/Driver").GetComponent<Ear>()->heard; }
-    std::vector<std::string> Errors() const {
-        std::vector<std::string> out;
-        for (const auto& err : engine::SceneContent::Of(*e_).errors()) out.push_back(err.Text());
-        return out;
-    }
     // Runs frames of 0.05 s until the timeline reads `t` (or the player stops).
     void PlayTo(double t) {
         for (int i = 0; i < 10000 && Player().isPlaying() && Player().time() < t - 1e-6; ++i) e_->Frame(0.05);
     }
 
-    TempDir dir_;
-    std::unique_ptr<engine::Engine> e_;
 };
 
 using Strings = std::vector<std::string>;
