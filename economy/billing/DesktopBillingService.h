@@ -40,7 +40,8 @@ class DesktopBillingService : public BillingService {
     // The sheet's answer to the purchase it shows.
     void Answer(bool pay);
     bool SheetWaiting() const { return waiting_.active; }
-    const DesktopBillingSettings& settings() const { return settings_; }
+    // Told again while it runs (a test, a developer switching the answer).
+    DesktopBillingSettings& settings() { return settings_; }
 
   private:
     struct Owned {
