@@ -5,13 +5,15 @@
 #include "economy/billing/DesktopBillingService.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Text.h"
 
 namespace game {
 
-void DesktopPurchaseSheet::Show(const std::string& title, int price) {
+void DesktopPurchaseSheet::Show(const std::string& title, int price, const std::string& picture) {
     if (engine::Text* t = productTitle.get()) t->text = title;
     if (engine::Text* t = productPrice.get()) t->text = Store::FormatPrice(price);
+    if (engine::Image* i = productPicture.get(); i && !picture.empty()) i->sprite = picture;
     gameObject().SetActive(true);
 }
 

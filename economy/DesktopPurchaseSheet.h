@@ -6,6 +6,7 @@
 #include "engine/Ref.h"
 
 namespace engine {
+class Image;
 class Text;
 }
 
@@ -18,16 +19,19 @@ class DesktopPurchaseSheet : public engine::Component {
   public:
     engine::Ref<engine::Text> productTitle;
     engine::Ref<engine::Text> productPrice;
+    engine::Ref<engine::Image> productPicture;
 
     template <class C>
     static void Describe(C& c) {
         c.Field("productTitle", &DesktopPurchaseSheet::productTitle);
         c.Field("productPrice", &DesktopPurchaseSheet::productPrice);
+        c.Field("productPicture", &DesktopPurchaseSheet::productPicture);
         c.Call("Pay", &DesktopPurchaseSheet::Pay);
         c.Call("Cancel", &DesktopPurchaseSheet::Cancel);
     }
 
-    void Show(const std::string& title, int price);
+    // A picture left empty keeps the sheet's own.
+    void Show(const std::string& title, int price, const std::string& picture);
     bool Showing() const;
     // The sheet's buttons.
     void Pay();

@@ -7,6 +7,7 @@
 #include "engine/AudioClip.h"
 #include "engine/Button.h"
 #include "engine/GameObject.h"
+#include "engine/Image.h"
 #include "engine/Reflection.h"
 #include "engine/Text.h"
 #include "story/CutsceneManagerNew.h"

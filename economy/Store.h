@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "economy/billing/BillingService.h"
+#include "engine/AssetKind.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
 
@@ -42,6 +43,7 @@ class Store : public engine::Component {
     struct Products {
         std::string id;     // product identifier (SKU)
         std::string title;  // the pack's name in the app store's purchase sheet
+        std::string picture;  // its picture there (a sprite)
         int coin = 0;
         int paperMoney = 0;
         int preGameBooster1 = 0, preGameBooster2 = 0, preGameBooster3 = 0;
@@ -55,6 +57,7 @@ class Store : public engine::Component {
         static void Describe(B& r) {
             r.Field("id", &Products::id);
             r.Field("title", &Products::title);
+            r.Field("picture", &Products::picture, engine::AssetKind::Sprite);
             r.Field("coin", &Products::coin);
             r.Field("paperMoney", &Products::paperMoney);
             r.Field("preGameBooster1", &Products::preGameBooster1);

@@ -96,7 +96,7 @@ void DesktopBillingService::Purchase(const std::string& productId, const std::st
         return;
     }
     waiting_ = {true, productId, developerPayload, std::move(done)};
-    sheet->Show(pack->title, pack->price);
+    sheet->Show(pack->title, pack->price, pack->picture);
 }
 
 void DesktopBillingService::Answer(bool pay) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,43 @@ TEST_F(StoreTest, TheVariantChooserOpensTheStoreOnItsPaperMoneyForm) {
     EXPECT_EQ(chooser->store.get(), &w.At(kStore));
     EXPECT_EQ(chooser->paperMoneyInStore.get(), &w.At("Canvas/Store/Paper Money Complete"));
     EXPECT_EQ(chooser->generalInStore.get(), &w.At("Canvas/Store/General"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DesktopStoreOptions, TheCommandLineTellsTheDesktopStoreHowToAnswer) {
+    testing_support::TempDir dir;
+    std::ostringstream out, err;
+    app::ParseResult r = app::ParseArgs({"--headless", "--frames", "1", "--data-dir", dir.path().string(), "--billing",
+                                         "disconnect", "--billing-delay", "1.5", "--billing-twice", "--billing-key",
+                                         "/nowhere/key.pem"},
+                                        out, err);
+    ASSERT_TRUE(r.options) << err.str();
+    int code = 0;
+    auto game = app::Game::Start(*r.options, "", 1080, 1920, err, code,
+                                 [](engine::Engine& e) { e.log.SetEcho(false); });
+    ASSERT_TRUE(game) << err.str();
+    const game::billing::DesktopBillingSettings& s = game::billing::Billing::Of(game->engine()).desktop;
+    EXPECT_EQ(s.mode, Mode::Disconnect);
+    EXPECT_EQ(s.delay, 1.5);
+    EXPECT_TRUE(s.twice);
+    EXPECT_EQ(s.signingKey, "/nowhere/key.pem");
+}
+
+TEST_F(StoreTest, WithoutItsSigningKeyTheDesktopStoreRefusesToSellAndSaysWhere) {
+    StoreWorld w(dir.path());
+    w.desktop().mode = Mode::Pay;
+    w.desktop().signingKey = dir.path() / "missing.pem";
+    w.OpenStore();
+    ASSERT_TRUE(w.Tap(kCoinsPack));
+    w.Run(0.3);
+    EXPECT_EQ(w.Pref(PrefKeys::Coins), 0);
+    EXPECT_TRUE(w.MessageShown(2));
+    EXPECT_EQ(w.Console().back().rfind("Purchase Failed. Error: the desktop store cannot sign purchases: no signing key at ",
+                                       0),
+              0u);
 }
 
 }  // namespace
