@@ -67,7 +67,11 @@ void MyMyket::OnPurchase(const billing::BillingResult& r) {
     s->Log("Consuming " + current_product_id);
     // The consumption's answer is not waited for: the pack is granted now.
     service_->Consume(purchase.purchaseToken, [](const billing::BillingResult&) {});
-    s->GrantOnce(*service_, purchase.purchaseToken, purchase.productId);
+    if (!s->GrantOnce(*service_, purchase.purchaseToken, purchase.productId)) {
+        // Paid and written down, but the table has no such pack: it waits for the next start.
+        s->CloseMessage(2);
+        return;
+    }
     s->Log("Consumed " + current_product_id);
     s->CloseMessage(1);
 }
