@@ -26,9 +26,19 @@ void BillingService::Pump(double now) {
         due.assign(std::make_move_iterator(pending_.begin()), std::make_move_iterator(split));
         pending_.erase(pending_.begin(), split);
     }
-    // Outside the lock: a callback may ask the service for more.
-    for (Pending& p : due)
-        if (p.done) p.done(p.result);
+    // Outside the lock: a callback may ask the service for more. A callback that throws ends
+    // its own operation only: the answers after it go back to the front of the queue for the
+    // next pump, and the error goes on to the caller (the engine logs it).
+    for (std::size_t i = 0; i < due.size(); ++i) {
+        try {
+            if (due[i].done) due[i].done(due[i].result);
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            pending_.insert(pending_.begin(), std::make_move_iterator(due.begin() + static_cast<std::ptrdiff_t>(i) + 1),
+                            std::make_move_iterator(due.end()));
+            throw;
+        }
+    }
 }
 
 }  // namespace game::billing
