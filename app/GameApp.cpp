@@ -17,6 +17,7 @@
 #include "board/LevelManager.h"
 #include "board/LevelProperties.h"
 #include "board/MyGrid.h"
+#include "economy/billing/Billing.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Reflection.h"
@@ -68,6 +69,13 @@ std::string Usage() {
            "  --render-music NAME FILE.wav  render a piece of music looping, for --seconds S\n"
            "                     (default: once through the loop), print its loudness, exit\n"
            "  --report-fps       print the window's frames per second when it closes\n"
+           "  --billing MODE     how the desktop store answers a purchase: ask (its purchase sheet\n"
+           "                     waits for pay or cancel; the default), pay (paid at once), cancel,\n"
+           "                     fail (the payment fails), disconnect (the store cannot be reached)\n"
+           "  --billing-delay S  the desktop store answers S seconds late (0 to 600)\n"
+           "  --billing-twice    the desktop store sends every purchase and consume answer twice\n"
+           "  --billing-key PEM  the desktop store's signing key (default: the test key of the\n"
+           "                     build, " + game::billing::BuildDesktopSigningKey().string() + ")\n"
            "  --version          print the version and exit\n"
            "  --help             print this and exit\n"
            "Scripted and off-screen runs, and runs with --level, use a fresh store of their own\n"
@@ -200,6 +208,24 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
             if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(s) || s <= 0 || s > 3600)
                 return fail("--seconds takes seconds of sound from 0 to 3600, not '" + text + "'");
             o.renderSeconds = s;
+        } else if (a == "--billing") {
+            if (!value(text)) return {std::nullopt, 2};
+            if (!game::billing::ModeNamed(text))
+                return fail("--billing takes ask, pay, cancel, fail or disconnect, not '" + text + "'");
+            o.billingMode = text;
+        } else if (a == "--billing-delay") {
+            if (!value(text)) return {std::nullopt, 2};
+            char* end = nullptr;
+            const double s = std::strtod(text.c_str(), &end);
+            if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(s) || s < 0 || s > 600)
+                return fail("--billing-delay takes seconds from 0 to 600, not '" + text + "'");
+            o.billingDelay = s;
+        } else if (a == "--billing-twice") {
+            o.billingTwice = true;
+        } else if (a == "--billing-key") {
+            if (!value(text)) return {std::nullopt, 2};
+            if (text.empty()) return fail("--billing-key takes a PEM file");
+            o.billingKey = text;
         } else if (a == "--log-urls") {
             o.logUrls = true;
         } else if (a == "--debug-panel") {
@@ -501,6 +527,11 @@ std::unique_ptr<Game> Game::Start(const Options& options, const std::filesystem:
     e.screen.width = width;
     e.screen.height = height;
     if (options.level > 0) e.prefs.SetInt(game::PrefKeys::FinalLevel, options.level);
+    game::billing::DesktopBillingSettings& desktopStore = game::billing::Billing::Of(e).desktop;
+    desktopStore.mode = game::billing::ModeNamed(options.billingMode).value_or(desktopStore.mode);
+    desktopStore.delay = options.billingDelay;
+    desktopStore.twice = options.billingTwice;
+    desktopStore.signingKey = options.billingKey;
     if (prepare) prepare(e);
 
     const std::string first = RegisterScenes(e, options.debugPanel);

@@ -44,6 +44,11 @@ struct Options {
     std::string renderMusic;                  // --render-music NAME: a piece, looping, to a WAV
     std::filesystem::path renderFile;
     double renderSeconds = -1;                // --seconds of --render-music; -1: once through the loop
+    // The desktop store (--billing MODE, --billing-delay S, --billing-twice, --billing-key PEM).
+    std::string billingMode = "ask";
+    double billingDelay = 0;
+    bool billingTwice = false;
+    std::filesystem::path billingKey;
 
     enum class Mode {
         Window,  // the game in a window, for a player

@@ -37,6 +37,24 @@ struct PrefKeys {
     // int, default 0: stock of in-game booster k (1 to 5).
     static std::string InGameBoosterCount(int k) { return "InGameBoosterCount" + std::to_string(k); }
 
+    // --- Store purchases ---------------------------------------------------------------------
+    // A paid purchase is written down when the store's success arrives, before it is consumed,
+    // and marked when its pack is granted, so a purchase is granted once and none is lost to
+    // an app killed in between. Purchases are named by market and a digest of their token
+    // (PurchaseName), never by the token itself.
+
+    // int, default 0: 1 once the purchase was verified and written down, 2 once its pack was
+    // granted.
+    static std::string Purchase(std::string_view purchaseName) { return "Purchase-" + std::string(purchaseName); }
+    static constexpr int kPurchaseRecorded = 1;
+    static constexpr int kPurchaseGranted = 2;
+    // string, default "": the product id of that purchase.
+    static std::string PurchaseProduct(std::string_view purchaseName) {
+        return "Purchase-" + std::string(purchaseName) + "-Product";
+    }
+    // string, default "": the names of the purchases written down and not granted yet, one a line.
+    static constexpr const char* PendingPurchases = "PendingPurchases";
+
     // --- Progress and story -----------------------------------------------------------------
 
     // int, default 1: the next level to play; the won level's number + 1. The cutscene

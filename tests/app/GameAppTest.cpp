@@ -89,6 +89,12 @@ TEST(GameApp, CommandLine) {
         {{"--headless", "--level", "4", "--seed", "3", "--moves", " 1, 1 ,2,1 ; 3,3,3,4;"}, true, 0, ""},
         {{"--screenshot", "a.png", "--level", "4", "--after", "0.25", "--moves", "1,1,1,2"}, true, 0, ""},
         {{"--level", "7", "--window", "1080x1920", "--report-fps", "--frames", "100"}, true, 0, ""},
+        {{"--billing", "later"}, false, 2, "--billing takes ask, pay, cancel, fail or disconnect, not 'later'"},
+        {{"--billing-delay", "-1"}, false, 2, "--billing-delay takes seconds from 0 to 600, not '-1'"},
+        {{"--billing-delay", "nan"}, false, 2, "--billing-delay takes seconds from 0 to 600"},
+        {{"--billing-key"}, false, 2, "--billing-key needs a value"},
+        {{"--billing", "fail", "--billing-delay", "2.5", "--billing-twice", "--billing-key", "k.pem"}, true, 0, ""},
+        {{"--help"}, false, 0, "--billing MODE"},
     };
     for (const Case& c : cases) {
         std::ostringstream out, err;

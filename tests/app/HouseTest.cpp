@@ -194,8 +194,8 @@ TEST(Chooser, APaidVariantIsBoughtOnceWithExactlyItsPriceAndOtherwiseTheStoreOpe
         EXPECT_EQ(p.StateOf("TalarCarpet1"), c.bought ? -1 : 1);
         EXPECT_EQ(p.Shown("Canvas/Store"), !c.bought);
         if (!c.bought) {
-            EXPECT_TRUE(p.Shown("Canvas/Store/Panel/PaperMoneyForm"));
-            EXPECT_FALSE(p.Shown("Canvas/Store/Panel/GeneralForm"));
+            EXPECT_TRUE(p.Shown("Canvas/Store/Paper Money Complete"));
+            EXPECT_FALSE(p.Shown("Canvas/Store/General"));
         }
         EXPECT_EQ(p.MakerEvents("resource:Sink:PaperMoney:").size(), c.bought ? 1u : 0u);
         if (c.bought) {
