@@ -32,6 +32,11 @@ void EventForLevel0001::Update() {
     }
 }
 
+engine::GameObject* EventForLevel0001::PressControl() const {
+    engine::GameObject* button = blackPageButton.get();
+    return button && button->activeInHierarchy() ? button : nullptr;
+}
+
 void EventForLevel0001::FadeIfShown(const engine::Ref<engine::Animator>& page) {
     engine::Animator* a = page.get();
     if (!a) return;

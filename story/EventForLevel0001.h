@@ -41,6 +41,9 @@ class EventForLevel0001 : public TutorialEvent {
         c.Field("canvasEventForLevel1", &EventForLevel0001::canvasEventForLevel1);
     }
 
+    std::vector<const engine::GameObject*> Pointers() const override { return {cursor.get()}; }
+    engine::GameObject* PressControl() const override;
+
     void Start() override;
     void Update() override;
 

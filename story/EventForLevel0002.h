@@ -48,6 +48,10 @@ class EventForLevel0002 : public TutorialEvent {
         c.Field("DialougBox4", &EventForLevel0002::DialougBox4);
     }
 
+    std::vector<const engine::GameObject*> Pointers() const override {
+        return {cursor1.get(), cursor2.get(), cursor3.get(), cursor4.get()};
+    }
+
     void Start() override;
     void Update() override;
 

@@ -24,6 +24,11 @@ class PressTutorial : public TutorialEvent {
     std::string cursor2Animation = "DownToTop";
     engine::Ref<engine::GameObject> DialougBox3;
 
+    std::vector<const engine::GameObject*> Pointers() const override {
+        return {cursor1.get(), cursor2.get()};
+    }
+    engine::GameObject* PressControl() const override;
+
   protected:
     template <class T, class C>
     static void DescribeFields(C& c) {

@@ -39,6 +39,12 @@ class TutorialEvent : public engine::Component {
     // without a piece is passed over.
     void ActivePieces(const std::vector<Piece>& pieces);
 
+    // What the player sees, for bots and tests: the tutorial's pointers (each shown or not;
+    // the state on its child 0 is the gesture) and the control on show that waits for a
+    // press, if any.
+    virtual std::vector<const engine::GameObject*> Pointers() const { return {}; }
+    virtual engine::GameObject* PressControl() const { return nullptr; }
+
   protected:
     static bool Shown(const engine::Ref<engine::GameObject>& object);
     static void Show(const engine::Ref<engine::GameObject>& object, bool shown = true);
