@@ -117,9 +117,9 @@ bool PlayAFreeMove(BoardWorld& w) {
 }
 
 TEST(LevelTutorial, LevelTwoStepsOnWithMovesOfTheUsablePiecesWhichStayTouchable) {
-    BoardWorld w({.level = 2});
+    BoardWorld w({.level = 2, .tutorials = true});
     w.Run(3.2);
-    const std::string ui = "EventManager/2/Canvas/";
+    const std::string ui = "EventManager/2/Pages/";
     ASSERT_TRUE(Shown(w, ui + "Cursor1"));
     EXPECT_FALSE(w.grid().enableHelp);
     using Cells = std::vector<std::pair<int, int>>;
@@ -171,8 +171,8 @@ TEST(LevelTutorial, LevelTwoStepsOnWithMovesOfTheUsablePiecesWhichStayTouchable)
 }
 
 TEST(LevelTutorial, LevelFiveTakesNoTouchUntilThePressThenItsPiecesAndPointer) {
-    BoardWorld w({.level = 5});
-    const std::string ui = "EventManager/5/Canvas/";
+    BoardWorld w({.level = 5, .tutorials = true});
+    const std::string ui = "EventManager/5/Pages/";
     // Input is open from 2 s, but no piece feels the pointer.
     w.Run(2.2);
     EXPECT_TRUE(w.grid().GamePlayEnable);
@@ -205,7 +205,7 @@ TEST(LevelTutorial, LevelFiveTakesNoTouchUntilThePressThenItsPiecesAndPointer) {
 }
 
 TEST(LevelTutorial, ALevelWithoutATutorialIsLeftAsItIs) {
-    BoardWorld w({.level = 3});
+    BoardWorld w({.level = 3, .tutorials = true});
     w.Run(3.5);
     EXPECT_EQ(Tutorial(w), nullptr);
     const engine::GameObject* events = w.engine().activeScene()->Find("EventManager", true);
@@ -234,7 +234,7 @@ TEST(LevelTutorial, EachTutorialLevelPlayedByThePointerEndsWithHintsAndEveryPiec
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
-        BoardWorld w({.level = c.level, .seed = c.seed});
+        BoardWorld w({.level = c.level, .seed = c.seed, .tutorials = true});
         w.Run(2.1);
         ASSERT_NE(Tutorial(w), nullptr);
         std::vector<std::string> gestures;
@@ -293,19 +293,19 @@ TEST(MainPageTutorial, AskedTwiceForLevelThreeItShowsOnceAndIsRemembered) {
     EXPECT_TRUE(p.At("EventManager/3").activeSelf());
     EXPECT_EQ(p.e().prefs.GetInt(game::PrefKeys::EventForMainBasedOnLevel(3), 0), 1);
     p.Run(1.5);
-    ASSERT_TRUE(p.Shown("EventManager/3/Canvas/Stars"));
+    ASSERT_TRUE(p.Shown("EventManager/3/Pages/Stars"));
     // Asked again (the pre-level window opening): nothing new.
     auto* events = p.At("EventManager").GetComponent<game::EventManager>();
     events->RunEvent(3);
-    EXPECT_TRUE(p.Shown("EventManager/3/Canvas/Stars"));
-    ASSERT_TRUE(p.Tap("EventManager/3/Canvas/Stars"));
+    EXPECT_TRUE(p.Shown("EventManager/3/Pages/Stars"));
+    ASSERT_TRUE(p.Tap("EventManager/3/Pages/Stars"));
     p.Run(0.2);
     EXPECT_EQ(p.e().activeScene()->Find("EventManager/3", true), nullptr);
     // The next launch asks again and shows nothing.
     p.Restart();
     p.Run(1.5);
     EXPECT_FALSE(p.At("EventManager/3").activeSelf());
-    EXPECT_FALSE(p.Shown("EventManager/3/Canvas/Stars"));
+    EXPECT_FALSE(p.Shown("EventManager/3/Pages/Stars"));
 }
 
 TEST(MainPageTutorial, ThePreLevelPagesWaitForTheWindowAndShowOneAfterTheOther) {
@@ -315,16 +315,16 @@ TEST(MainPageTutorial, ThePreLevelPagesWaitForTheWindowAndShowOneAfterTheOther) 
     });
     p.Run(2);
     EXPECT_TRUE(p.At("EventManager/2").activeSelf());
-    EXPECT_FALSE(p.Shown("EventManager/2/Canvas/Goals"));  // the window is not open yet
+    EXPECT_FALSE(p.Shown("EventManager/2/Pages/Goals"));  // the window is not open yet
     ASSERT_TRUE(p.Tap("Canvas/General/LevelButton"));
     p.Run(1.5);
-    ASSERT_TRUE(p.Shown("EventManager/2/Canvas/Goals"));
-    EXPECT_FALSE(p.Shown("EventManager/2/Canvas/Boosters"));
-    ASSERT_TRUE(p.Tap("EventManager/2/Canvas/Goals"));
+    ASSERT_TRUE(p.Shown("EventManager/2/Pages/Goals"));
+    EXPECT_FALSE(p.Shown("EventManager/2/Pages/Boosters"));
+    ASSERT_TRUE(p.Tap("EventManager/2/Pages/Goals"));
     p.Run(1.0);
-    EXPECT_FALSE(p.Shown("EventManager/2/Canvas/Goals"));
-    ASSERT_TRUE(p.Shown("EventManager/2/Canvas/Boosters"));
-    ASSERT_TRUE(p.Tap("EventManager/2/Canvas/Boosters"));
+    EXPECT_FALSE(p.Shown("EventManager/2/Pages/Goals"));
+    ASSERT_TRUE(p.Shown("EventManager/2/Pages/Boosters"));
+    ASSERT_TRUE(p.Tap("EventManager/2/Pages/Boosters"));
     p.Run(0.2);
     EXPECT_EQ(p.e().activeScene()->Find("EventManager/2", true), nullptr);
     EXPECT_TRUE(p.Shown("Canvas/IntroUI/IntroWindow"));

@@ -196,9 +196,15 @@ GameResult Player::Play(const Game& game) {
                 app::Match3Scene::Build(scene);
             else
                 app::Match3Scene::BuildWithoutInterface(scene);
-            if (levels)
+            if (levels) {
                 if (engine::GameObject* board = scene.Find("Board", true))
                     if (auto* grid = board->GetComponent<game::MyGrid>()) grid->textFile = levels;
+                // The scene's tutorials are made for the shipped boards: a level file of
+                // one's own is played without them (taken from under the event manager,
+                // they are never asked for).
+                if (engine::GameObject* events = scene.Find("EventManager", true))
+                    while (events->childCount() > 0) events->GetChild(0)->SetParent(nullptr);
+            }
         });
         app::MainPageScene::Register(*engine_);
     }
@@ -297,6 +303,7 @@ GameResult Player::Play(const Game& game) {
                 swap = {pointed->from, pointed->to};
                 doubleTap = !pointed->to;
                 waitedForTutorial = 0;
+                ++r.pointerMoves;
             } else if (!pointed && waitedForTutorial < limits.tutorialPatience) {
                 waitedForTutorial += limits.tutorialWait;
                 idle = -1;
@@ -495,6 +502,7 @@ std::string Usage() {
     return "usage: autoplay [options]\n"
            "  --content DIR    the game's content (default: the source tree's)\n"
            "  --levels FILE    a level file to play instead of the content's levels.txt\n"
+           "                   (without the scene's tutorials, which are made for the shipped levels)\n"
            "  --level A-B      levels A to B of the file (or one level: --level N; default all)\n"
            "  --seeds N        games per level and policy, seeds 1..N (default 100)\n"
            "  --first-seed S   start the seeds at S instead of 1\n"

@@ -56,11 +56,13 @@ struct GameResult {
     double goalProgress = 0;      // share of the goals' pieces collected, 0..1
     int specialPiecesMade = 0;
     int cascades = 0;
+    int pointerMoves = 0;         // moves (and double taps) a tutorial's pointer showed
     std::string stuckReason;      // what did not happen in time
 };
 
 // Plays games one after another in one engine, which starts over for every game (content
-// is read once). `levelsText` replaces the level file when set.
+// is read once). `levelsText` replaces the level file when set; its levels are then played
+// without the scene's tutorials, which are made for the shipped boards.
 class Player {
   public:
     std::filesystem::path contentDir;
