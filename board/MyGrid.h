@@ -196,6 +196,7 @@ class MyGrid : public engine::Component {
         c.Call("UseInGameBooster", &MyGrid::UseInGameBooster);
         c.Call("FillNow", &MyGrid::FillNow);
         c.Call("EnableHelp", &MyGrid::EnableHelp);
+        c.Call("DeactiveAllPieces", &MyGrid::DeactiveAllPieces);
     }
 
     // --- From the level file ------------------------------------------------------------

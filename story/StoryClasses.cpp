@@ -1,4 +1,5 @@
 #include "board/GameClasses.h"
+#include "board/MyGrid.h"
 #include "engine/Button.h"
 #include "engine/HitArea2D.h"
 #include "engine/Image.h"
@@ -20,6 +21,10 @@
 #include "story/DestroyAfterTime.h"
 #include "story/DisactiveObject.h"
 #include "story/EnableByPreference.h"
+#include "story/EventForLevel0001.h"
+#include "story/EventForLevel0002.h"
+#include "story/EventForLevel0005.h"
+#include "story/EventForLevel0008.h"
 #include "story/EventManager.h"
 #include "story/Fly.h"
 #include "story/NumberCounter.h"
@@ -28,6 +33,7 @@
 #include "story/ObjectManager.h"
 #include "story/ObjectSetActive.h"
 #include "story/ObjectsManager.h"
+#include "story/MainPageTutorial.h"
 #include "story/PanZoom.h"
 #include "story/PlayAnimation.h"
 #include "story/PlayAudio.h"
@@ -56,6 +62,10 @@ void RegisterStoryClasses(engine::ComponentRegistry& r) {
     r.Add<DestroyAfterTime>("DestroyAfterTime");
     r.Add<DisactiveObject>("DisactiveObject");
     r.Add<EnableByPreference>("EnableByPreference");
+    r.Add<EventForLevel0001>("EventForLevel0001");
+    r.Add<EventForLevel0002>("EventForLevel0002");
+    r.Add<EventForLevel0005>("EventForLevel0005");
+    r.Add<EventForLevel0008>("EventForLevel0008");
     r.Add<EventManager>("EventManager");
     r.Add<Fly>("Fly");
     r.Add<NumberCounter>("NumberCounter");
@@ -64,6 +74,7 @@ void RegisterStoryClasses(engine::ComponentRegistry& r) {
     r.Add<ObjectManager>("ObjectManager");
     r.Add<ObjectSetActive>("ObjectSetActive");
     r.Add<ObjectsManager>("ObjectsManager");
+    r.Add<MainPageTutorial>("MainPageTutorial");
     r.Add<PanZoom>("PanZoom");
     r.Add<PlayAnimation>("PlayAnimation");
     r.Add<PlayAudio>("PlayAudio");

@@ -117,7 +117,20 @@ TEST(GameFlow, FromTheIntroThroughTheMainPageToAWonFirstLevelAndBack) {
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->levelNumber, 1);
 
-    // Played by the hint until its goals are met.
+    // The level's tutorial first: the swap its pointer shows, then a tap on its page.
+    ASSERT_TRUE(f.RunUntil([&] { return f.At("EventManager/1/Pages/Cursor")->activeInHierarchy(); }, 5));
+    {
+        app::ScriptedPlay taught({{3, 4, 3, 3}}, /*settle*/ true);
+        for (int frames = 0; !taught.done() && frames < 20000; ++frames) {
+            taught.BeforeFrame(f.e());
+            if (!taught.done()) f.e().Frame(1.0 / 60);
+        }
+        ASSERT_EQ(taught.played(), 1) << taught.message();
+    }
+    ASSERT_TRUE(f.RunUntil([&] { return f.At("EventManager/1/Pages/BlackPageButton")->activeInHierarchy(); }, 3));
+    ASSERT_TRUE(f.Tap("EventManager/1/Pages/BlackPageButton"));
+
+    // Then played by the hint until its goals are met.
     for (int moves = 0; !level->AllGoalsComplete(); ++moves) {
         ASSERT_LT(moves, level->moveNumber) << "level 1 was not won by the hint";
         ASSERT_TRUE(f.RunUntil([&] { return f.Grid()->GamePlayEnable || level->AllGoalsComplete(); }, 20));

@@ -168,7 +168,7 @@ TEST(ScriptedPlay, ALevelPlayedToItsEndSaysSoAndPlaysNoFurtherSwap) {
         int level;
         const char* result;
     } cases[] = {
-        {1, "result: won"},                   // ten reds soon go
+        {3, "result: won"},                   // twenty greens soon go (level 1 has a tutorial first)
         {21, "result: lost (out of moves)"},  // butter that matches never reach
     };
     for (const Case& c : cases) {
@@ -202,7 +202,7 @@ TEST(ScriptedPlay, ALevelPlayedToItsEndSaysSoAndPlaysNoFurtherSwap) {
         Drive(e, late);
         EXPECT_EQ(late.stop(), Stop::LevelEnded);
         EXPECT_EQ(late.played(), 0);
-        EXPECT_NE(late.message().find(std::string("the level was ") + (c.level == 1 ? "won" : "lost") +
+        EXPECT_NE(late.message().find(std::string("the level was ") + (c.level == 3 ? "won" : "lost") +
                                       " before move 1 (1,1,2,1)"),
                   std::string::npos)
             << late.message();
@@ -212,8 +212,8 @@ TEST(ScriptedPlay, ALevelPlayedToItsEndSaysSoAndPlaysNoFurtherSwap) {
         EXPECT_EQ(rest.stop(), Stop::Finished) << rest.message();
         const std::string report = app::ScriptedPlay::Report(e);
         EXPECT_NE(report.find(c.result), std::string::npos) << report;
-        if (c.level == 1) {
-            EXPECT_NE(report.find("goals left: red 0 of 10 (done)"), std::string::npos) << report;
+        if (c.level == 3) {
+            EXPECT_NE(report.find("goals left: green 0 of 20 (done)"), std::string::npos) << report;
             EXPECT_FALSE(grid->gameObject().activeInHierarchy()) << "the win window put the board away";
         } else {
             EXPECT_NE(report.find("moves left: 0 of 30"), std::string::npos) << report;

@@ -19,9 +19,13 @@ BoardWorld::BoardWorld(Options options) {
     if (options.beforeLoad) options.beforeLoad(*engine_);
     std::string levels = options.levels;
     auto author = options.author;
-    engine_->RegisterScene(app::Match3Scene::kName, [levels, author](engine::Scene& scene) {
+    const bool tutorials = options.tutorials;
+    engine_->RegisterScene(app::Match3Scene::kName, [levels, author, tutorials](engine::Scene& scene) {
         app::Match3Scene::Build(scene);
         auto* grid = scene.Find("Board", true)->GetComponent<game::MyGrid>();
+        // Taken out from under the event manager, the tutorials are never asked for.
+        if (engine::GameObject* events = scene.Find("EventManager", true); events && !tutorials)
+            while (events->childCount() > 0) events->GetChild(0)->SetParent(nullptr);
         if (!levels.empty()) {
             auto asset = std::make_shared<engine::TextAsset>();
             asset->name = "fixture";

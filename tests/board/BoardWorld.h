@@ -24,6 +24,9 @@ class BoardWorld {
         std::uint32_t seed = 1;
         std::function<void(engine::Engine&)> beforeLoad = {};  // preferences and such
         std::function<void(game::MyGrid&)> author = {};        // changes to the authored board
+        // The scene's level tutorials (EventManager's children). Off by default: a fixture's
+        // level 1 is not the shipped one, and most tests play a level freely.
+        bool tutorials = false;
     };
 
     BoardWorld() : BoardWorld(Options{}) {}

@@ -53,6 +53,29 @@ TEST(Autoplay, PlaysRealGamesToAnEnd) {
     EXPECT_LT(hard.goalProgress, 1.0);
 }
 
+// The shipped tutorial levels: both policies do what the tutorial's pointer shows, tap where
+// it waits for a tap, and win.
+TEST(Autoplay, TutorialLevelsArePlayedByFollowingThePointer) {
+    Player p;
+    p.contentDir = QANDAN_SOURCE_CONTENT_DIR;
+    const struct {
+        int level;
+        int pointerMoves;
+    } cases[] = {{1, 1}, {2, 4}, {5, 2}, {8, 0}};
+    for (const auto& c : cases)
+        for (Policy policy : {Policy::Hint, Policy::Random}) {
+            SCOPED_TRACE("level " + std::to_string(c.level) + " " + autoplay::PolicyName(policy));
+            const GameResult r = p.Play({c.level, 1, policy});
+            EXPECT_EQ(r.outcome, Outcome::Won) << r.stuckReason;
+            EXPECT_EQ(r.pointerMoves, c.pointerMoves);
+        }
+    // A level file of one's own is played without the shipped tutorials.
+    Player own = SmallPlayer();
+    const GameResult r = own.Play({1, 3, Policy::Hint});
+    EXPECT_EQ(r.outcome, Outcome::Won) << r.stuckReason;
+    EXPECT_EQ(r.pointerMoves, 0);
+}
+
 TEST(Autoplay, ALevelThatCannotFinishIsStuckNotHung) {
     Player p = SmallPlayer();
     GameResult dead = p.Play({3, 9, Policy::Hint});

@@ -18,11 +18,16 @@
 #include "board/LevelManager.h"
 #include "board/MyGamePiece.h"
 #include "board/MyGrid.h"
+#include "engine/Animator.h"
+#include "engine/Button.h"
+#include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/HitArea2D.h"
 #include "shell/PrefKeys.h"
+#include "story/TutorialEvent.h"
 
 namespace autoplay {
 
@@ -85,6 +90,47 @@ Swap HintSwap(game::MyGrid& g) {
             if (game::MyGamePiece* other = At(g, x + dx, y + dy); Movable(g, other)) return {special, other};
     }
     return {};
+}
+
+// A piece the player's finger can reach: one of its hit areas is on (tutorials switch the
+// others off).
+bool Touchable(const game::MyGamePiece* p) {
+    if (!p) return false;
+    for (const engine::HitArea2D* area : p->gameObject().GetComponents<engine::HitArea2D>())
+        if (area->enabled()) return true;
+    return false;
+}
+
+// What a player who follows a tutorial's pointer does: the gesture the pointer on show plays
+// ("DownToTop", "TopToDown", "RightToLeft", "LeftToRight": drag the piece under it one cell
+// that way; "DoubleClick": tap it twice), on the cell under its tip.
+struct Gesture {
+    game::MyGamePiece* from = nullptr;
+    game::MyGamePiece* to = nullptr;  // null: a double tap on `from`
+};
+
+std::optional<Gesture> PointedGesture(engine::Engine& e, game::MyGrid& g, const game::TutorialEvent& tutorial) {
+    engine::Camera* camera = engine::Camera::Main(e);
+    if (!camera) return std::nullopt;
+    for (const engine::GameObject* pointer : tutorial.Pointers()) {
+        if (!pointer || !pointer->activeInHierarchy() || pointer->childCount() == 0) continue;
+        const auto* animator = pointer->GetChild(0)->GetComponent<engine::Animator>();
+        if (!animator) continue;
+        const std::string& state = animator->currentStateName();
+        const glm::vec2 screen = e.screen.CanvasToScreen(glm::vec2(pointer->transform.position()));
+        const glm::vec3 world = camera->ScreenToWorldPoint(glm::vec3(screen, 0));
+        const glm::vec3 board = g.transform().position();
+        const int x = static_cast<int>(std::floor(world.x - (board.x - static_cast<float>(g.xDim) / 2.0f)));
+        const int y = static_cast<int>(std::floor(board.y + static_cast<float>(g.yDim) / 2.0f - world.y));
+        game::MyGamePiece* from = At(g, x, y);
+        if (!from) continue;
+        if (state == "DoubleClick") return Gesture{from, nullptr};
+        const int dx = state == "RightToLeft" ? -1 : state == "LeftToRight" ? 1 : 0;
+        const int dy = state == "DownToTop" ? -1 : state == "TopToDown" ? 1 : 0;
+        if (dx == 0 && dy == 0) continue;
+        if (game::MyGamePiece* to = At(g, x + dx, y + dy)) return Gesture{from, to};
+    }
+    return std::nullopt;
 }
 
 double Progress(const game::LevelManager& lm) {
@@ -150,9 +196,15 @@ GameResult Player::Play(const Game& game) {
                 app::Match3Scene::Build(scene);
             else
                 app::Match3Scene::BuildWithoutInterface(scene);
-            if (levels)
+            if (levels) {
                 if (engine::GameObject* board = scene.Find("Board", true))
                     if (auto* grid = board->GetComponent<game::MyGrid>()) grid->textFile = levels;
+                // The scene's tutorials are made for the shipped boards: a level file of
+                // one's own is played without them (taken from under the event manager,
+                // they are never asked for).
+                if (engine::GameObject* events = scene.Find("EventManager", true))
+                    while (events->childCount() > 0) events->GetChild(0)->SetParent(nullptr);
+            }
         });
         app::MainPageScene::Register(*engine_);
     }
@@ -211,12 +263,62 @@ GameResult Player::Play(const Game& game) {
         return finish(*end, *end == Outcome::Stuck ? "the board never accepted input" : "");
 
     const int moveBound = std::max(lm->moveNumber, lm->CurrentMoveNumber) + limits.extraMoves;
+    int tutorialTurns = 0;
+    double waitedForTutorial = 0;
+    // A short wait while a tutorial shows its next step; the level may end meanwhile.
+    auto waitForTutorial = [&]() -> std::optional<Outcome> {
+        auto end = runUntil([] { return false; }, limits.tutorialWait, limits.settleFrames);
+        if (!gridRef.get() || !lmRef.get()) return Outcome::Stuck;
+        if (end && *end != Outcome::Stuck) return end;
+        return std::nullopt;
+    };
     for (int idle = 0;; ++idle) {
         if (r.movesMade > moveBound) return finish(Outcome::Stuck, "more moves than the level has");
         if (idle > limits.idleTurns) return finish(Outcome::Stuck, "the board keeps reshuffling without a move");
         game::MyGrid& g = *gridRef;
         Swap swap;
-        if (game.policy == Policy::Hint) {
+        bool doubleTap = false;
+        if (auto* tutorial = e.FindObjectOfType<game::TutorialEvent>()) {
+            // A tutorial runs: follow its pointer, press what it waits a press on, and wait
+            // for it between its steps; only when it shows nothing for a while, play a move
+            // the pieces it leaves touchable allow.
+            if (++tutorialTurns > limits.tutorialTurns) return finish(Outcome::Stuck, "the tutorial never ends");
+            if (engine::GameObject* press = tutorial->PressControl()) {
+                if (auto* button = press->GetComponent<engine::Button>()) button->Click();
+                idle = -1;
+                if (auto end = waitForTutorial()) return finish(*end);
+                continue;
+            }
+            const std::optional<Gesture> pointed = PointedGesture(e, g, *tutorial);
+            // The pointed swap may have gone while the board refilled; the player sees it
+            // bounce back and looks for another move.
+            auto playable = [&](const Gesture& gesture) {
+                if (!gesture.to) return g.IsSpecial(gesture.from->type);
+                for (const Swap& s : LegalSwaps(g))
+                    if ((s.from == gesture.from && s.to == gesture.to) || (s.from == gesture.to && s.to == gesture.from))
+                        return true;
+                return false;
+            };
+            if (pointed && Touchable(pointed->from) && (!pointed->to || Touchable(pointed->to)) && playable(*pointed)) {
+                swap = {pointed->from, pointed->to};
+                doubleTap = !pointed->to;
+                waitedForTutorial = 0;
+                ++r.pointerMoves;
+            } else if (!pointed && waitedForTutorial < limits.tutorialPatience) {
+                waitedForTutorial += limits.tutorialWait;
+                idle = -1;
+                if (auto end = waitForTutorial()) return finish(*end);
+                continue;
+            } else {
+                std::vector<Swap> legal = LegalSwaps(g);
+                std::erase_if(legal, [](const Swap& s) { return !Touchable(s.from) || !Touchable(s.to); });
+                if (!legal.empty())
+                    swap = game.policy == Policy::Hint
+                               ? legal.front()
+                               : legal[std::uniform_int_distribution<std::size_t>(0, legal.size() - 1)(draw)];
+                waitedForTutorial = 0;
+            }
+        } else if (game.policy == Policy::Hint) {
             swap = HintSwap(g);
         } else {
             std::vector<Swap> legal = LegalSwaps(g);
@@ -228,7 +330,15 @@ GameResult Player::Play(const Game& game) {
 
         bool closed = false;
         const double movedAt = e.time.time;
-        if (swap.from && swap.to) {
+        if (doubleTap) {
+            for (int tap = 0; tap < 2; ++tap) {
+                g.PressPiece(swap.from);
+                g.EnterPiece(swap.from);
+                g.ReleasePiece(swap.from);
+            }
+            ++r.movesMade;
+            idle = -1;
+        } else if (swap.from && swap.to) {
             g.PressPiece(swap.from);
             g.EnterPiece(swap.to);
             g.ReleasePiece(swap.to);
@@ -246,7 +356,7 @@ GameResult Player::Play(const Game& game) {
         };
         if (auto end = runUntil(settled, limits.settleSeconds, limits.settleFrames))
             return finish(*end, *end == Outcome::Stuck ? "move " + std::to_string(r.movesMade) + " did not settle" : "");
-        if (!closed && !(swap.from && swap.to)) {
+        if (!closed && !(swap.from && swap.to) && !doubleTap) {
             // Nothing to play and nothing changed: the board is dead for good.
             if (LegalSwaps(*gridRef).empty() && !gridRef->CheckAvailableSpecialPiece())
                 return finish(Outcome::Stuck, "no move and no reshuffle");
@@ -392,6 +502,7 @@ std::string Usage() {
     return "usage: autoplay [options]\n"
            "  --content DIR    the game's content (default: the source tree's)\n"
            "  --levels FILE    a level file to play instead of the content's levels.txt\n"
+           "                   (without the scene's tutorials, which are made for the shipped levels)\n"
            "  --level A-B      levels A to B of the file (or one level: --level N; default all)\n"
            "  --seeds N        games per level and policy, seeds 1..N (default 100)\n"
            "  --first-seed S   start the seeds at S instead of 1\n"

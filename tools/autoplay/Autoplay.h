@@ -19,6 +19,7 @@ class Engine;
 namespace autoplay {
 
 enum class Policy {
+    // While a level's tutorial runs, both follow its pointer (see Player::Play).
     Hint,    // the swap the idle hint would show (the board's own best-match search)
     Random,  // a uniformly drawn legal swap
 };
@@ -36,6 +37,9 @@ struct Limits {
     long long settleFrames = 20000;    // frames a move may take to settle
     int extraMoves = 10;               // moves over the level's own count before it is stuck
     int idleTurns = 20;                // turns in a row without a move (reshuffles) before it is stuck
+    double tutorialWait = 0.25;        // game time a player waits for a tutorial's next step
+    double tutorialPatience = 2.0;     // game time without a pointer before playing a free move
+    int tutorialTurns = 400;           // turns a tutorial may take before the game is stuck
 };
 
 struct Game {
@@ -52,11 +56,13 @@ struct GameResult {
     double goalProgress = 0;      // share of the goals' pieces collected, 0..1
     int specialPiecesMade = 0;
     int cascades = 0;
+    int pointerMoves = 0;         // moves (and double taps) a tutorial's pointer showed
     std::string stuckReason;      // what did not happen in time
 };
 
 // Plays games one after another in one engine, which starts over for every game (content
-// is read once). `levelsText` replaces the level file when set.
+// is read once). `levelsText` replaces the level file when set; its levels are then played
+// without the scene's tutorials, which are made for the shipped boards.
 class Player {
   public:
     std::filesystem::path contentDir;
