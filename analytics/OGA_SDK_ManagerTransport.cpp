@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -50,6 +51,11 @@ std::optional<AuthResponse> ParseAuthResponse(const std::string& text, std::stri
         if (why) *why = ex.what();
         return std::nullopt;
     }
+}
+
+// The condition of a wait on a request in flight; the routine's own handle keeps it alive.
+std::function<bool()> Finished(const engine::HttpCall* call) {
+    return [call] { return call->Done(); };
 }
 
 double BackOff(int retry) { return std::ldexp(1.0, retry); }  // 2^retry seconds
@@ -268,7 +274,10 @@ engine::Routine OGA_SDK_Manager::SendBatch() {
         std::shared_ptr<engine::HttpCall> call;
         if (MaySend(isHttps)) call = engine().http().PostAsync(BatchRequest(isHttps, body));
         if (call) {
-            co_await engine::WaitUntil([call] { return call->Done(); });
+            // A named awaitable holding a plain pointer: GCC 12 can destroy a co_await's temporaries
+            // twice, and a copied shared_ptr among them would free the call under our feet.
+            engine::WaitUntil answered(Finished(call.get()));
+            co_await answered;
         }
         const bool made = call != nullptr;
         const engine::HttpResponse response = made ? call->Response() : engine::HttpResponse{};
@@ -307,7 +316,10 @@ engine::Routine OGA_SDK_Manager::AuthenticateToServer() {
     std::shared_ptr<engine::HttpCall> call;
     if (MaySend(true)) call = engine().http().PostAsync(AuthRequest(true));
     if (call) {
-        co_await engine::WaitUntil([call] { return call->Done(); });
+        // A named awaitable holding a plain pointer: GCC 12 can destroy a co_await's temporaries
+            // twice, and a copied shared_ptr among them would free the call under our feet.
+            engine::WaitUntil answered(Finished(call.get()));
+            co_await answered;
         if (call->Response().Succeeded()) {
             if (auto reply = ParseAuthResponse(call->Response().body); reply && reply->status == "success") {
                 jwtToken = reply->token;
@@ -322,7 +334,10 @@ engine::Routine OGA_SDK_Manager::AuthenticateToServer() {
     if (!isSuccess && !serverHost.empty() && apiKey && !apiKey->empty()) {
         if (MaySend(false)) call = engine().http().PostAsync(AuthRequest(false));
         if (call) {
-            co_await engine::WaitUntil([call] { return call->Done(); });
+            // A named awaitable holding a plain pointer: GCC 12 can destroy a co_await's temporaries
+            // twice, and a copied shared_ptr among them would free the call under our feet.
+            engine::WaitUntil answered(Finished(call.get()));
+            co_await answered;
             const engine::HttpResponse& r = call->Response();
             if (r.Succeeded()) {
                 if (auto reply = ParseAuthResponse(r.body); reply && reply->status == "success") {

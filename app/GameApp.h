@@ -44,6 +44,9 @@ struct Options {
     std::string renderMusic;                  // --render-music NAME: a piece, looping, to a WAV
     std::filesystem::path renderFile;
     double renderSeconds = -1;                // --seconds of --render-music; -1: once through the loop
+    std::string analyticsHost;                // --analytics-host HOST:PORT: the analytics server to send to
+    std::optional<std::string> analyticsKey;  // --analytics-key KEY
+    std::filesystem::path analyticsKeyFile;   // --analytics-key-file FILE: the key, on its first line
 
     enum class Mode {
         Window,  // the game in a window, for a player

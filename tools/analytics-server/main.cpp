@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -189,6 +190,12 @@ std::optional<Request> ReadRequest(int fd, int& failStatus) {
             return std::nullopt;
         }
         data.append(buf, static_cast<std::size_t>(n));
+        // Not HTTP at all (a TLS handshake to this plain server): closed at once, so the
+        // client's https attempt fails fast instead of waiting for a reply.
+        if (!std::isupper(static_cast<unsigned char>(data[0]))) {
+            failStatus = 0;
+            return std::nullopt;
+        }
         headerEnd = data.find("\r\n\r\n");
         if (headerEnd == std::string::npos && data.size() > kMaxHeader) {
             failStatus = 400;
