@@ -42,8 +42,10 @@ std::optional<AuthResponse> ParseAuthResponse(const std::string& text, std::stri
         const nlohmann::json doc = nlohmann::json::parse(text);
         if (!doc.is_object()) throw std::runtime_error("the reply is not a JSON object");
         AuthResponse out;
-        if (auto it = doc.find("status"); it != doc.end() && it->is_string()) out.status = it->get<std::string>();
-        if (auto it = doc.find("token"); it != doc.end() && it->is_string()) out.token = it->get<std::string>();
+        if (auto it = doc.find("status"); it != doc.end() && it->is_string())
+            out.status = it->get<std::string>();
+        if (auto it = doc.find("token"); it != doc.end() && it->is_string())
+            out.token = it->get<std::string>();
         if (auto it = doc.find("expires_in"); it != doc.end() && it->is_number_integer())
             out.expires_in = it->get<long long>();
         return out;
@@ -58,7 +60,9 @@ std::function<bool()> Finished(const engine::HttpCall* call) {
     return [call] { return call->Done(); };
 }
 
-double BackOff(int retry) { return std::ldexp(1.0, retry); }  // 2^retry seconds
+double BackOff(int retry) {
+    return std::ldexp(1.0, retry);
+}  // 2^retry seconds
 
 // The message of an HTTP error as the drains' lines carry it.
 std::string ServerErrorMessage(long status) {
@@ -70,59 +74,112 @@ std::string ServerErrorMessage(long status) {
 
 std::string OGA_SDK_Manager::StatusName(long status) {
     switch (status) {
-        case 100: return "Continue";
-        case 101: return "SwitchingProtocols";
-        case 200: return "OK";
-        case 201: return "Created";
-        case 202: return "Accepted";
-        case 203: return "NonAuthoritativeInformation";
-        case 204: return "NoContent";
-        case 205: return "ResetContent";
-        case 206: return "PartialContent";
-        case 300: return "MultipleChoices";
-        case 301: return "MovedPermanently";
-        case 302: return "Found";
-        case 303: return "SeeOther";
-        case 304: return "NotModified";
-        case 305: return "UseProxy";
-        case 307: return "TemporaryRedirect";
-        case 308: return "PermanentRedirect";
-        case 400: return "BadRequest";
-        case 401: return "Unauthorized";
-        case 402: return "PaymentRequired";
-        case 403: return "Forbidden";
-        case 404: return "NotFound";
-        case 405: return "MethodNotAllowed";
-        case 406: return "NotAcceptable";
-        case 407: return "ProxyAuthenticationRequired";
-        case 408: return "RequestTimeout";
-        case 409: return "Conflict";
-        case 410: return "Gone";
-        case 411: return "LengthRequired";
-        case 412: return "PreconditionFailed";
-        case 413: return "RequestEntityTooLarge";
-        case 414: return "RequestUriTooLong";
-        case 415: return "UnsupportedMediaType";
-        case 416: return "RequestedRangeNotSatisfiable";
-        case 417: return "ExpectationFailed";
-        case 421: return "MisdirectedRequest";
-        case 422: return "UnprocessableEntity";
-        case 423: return "Locked";
-        case 424: return "FailedDependency";
-        case 426: return "UpgradeRequired";
-        case 428: return "PreconditionRequired";
-        case 429: return "TooManyRequests";
-        case 431: return "RequestHeaderFieldsTooLarge";
-        case 451: return "UnavailableForLegalReasons";
-        case 500: return "InternalServerError";
-        case 501: return "NotImplemented";
-        case 502: return "BadGateway";
-        case 503: return "ServiceUnavailable";
-        case 504: return "GatewayTimeout";
-        case 505: return "HttpVersionNotSupported";
-        case 507: return "InsufficientStorage";
-        case 511: return "NetworkAuthenticationRequired";
-        default: return std::to_string(status);
+        case 100:
+            return "Continue";
+        case 101:
+            return "SwitchingProtocols";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 202:
+            return "Accepted";
+        case 203:
+            return "NonAuthoritativeInformation";
+        case 204:
+            return "NoContent";
+        case 205:
+            return "ResetContent";
+        case 206:
+            return "PartialContent";
+        case 300:
+            return "MultipleChoices";
+        case 301:
+            return "MovedPermanently";
+        case 302:
+            return "Found";
+        case 303:
+            return "SeeOther";
+        case 304:
+            return "NotModified";
+        case 305:
+            return "UseProxy";
+        case 307:
+            return "TemporaryRedirect";
+        case 308:
+            return "PermanentRedirect";
+        case 400:
+            return "BadRequest";
+        case 401:
+            return "Unauthorized";
+        case 402:
+            return "PaymentRequired";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "NotFound";
+        case 405:
+            return "MethodNotAllowed";
+        case 406:
+            return "NotAcceptable";
+        case 407:
+            return "ProxyAuthenticationRequired";
+        case 408:
+            return "RequestTimeout";
+        case 409:
+            return "Conflict";
+        case 410:
+            return "Gone";
+        case 411:
+            return "LengthRequired";
+        case 412:
+            return "PreconditionFailed";
+        case 413:
+            return "RequestEntityTooLarge";
+        case 414:
+            return "RequestUriTooLong";
+        case 415:
+            return "UnsupportedMediaType";
+        case 416:
+            return "RequestedRangeNotSatisfiable";
+        case 417:
+            return "ExpectationFailed";
+        case 421:
+            return "MisdirectedRequest";
+        case 422:
+            return "UnprocessableEntity";
+        case 423:
+            return "Locked";
+        case 424:
+            return "FailedDependency";
+        case 426:
+            return "UpgradeRequired";
+        case 428:
+            return "PreconditionRequired";
+        case 429:
+            return "TooManyRequests";
+        case 431:
+            return "RequestHeaderFieldsTooLarge";
+        case 451:
+            return "UnavailableForLegalReasons";
+        case 500:
+            return "InternalServerError";
+        case 501:
+            return "NotImplemented";
+        case 502:
+            return "BadGateway";
+        case 503:
+            return "ServiceUnavailable";
+        case 504:
+            return "GatewayTimeout";
+        case 505:
+            return "HttpVersionNotSupported";
+        case 507:
+            return "InsufficientStorage";
+        case 511:
+            return "NetworkAuthenticationRequired";
+        default:
+            return std::to_string(status);
     }
 }
 
@@ -155,7 +212,8 @@ bool OGA_SDK_Manager::IsLoopbackHost(std::string_view host) {
         const auto close = name.find(']');
         if (close == std::string::npos) return false;
         name = name.substr(1, close - 1);
-    } else if (const auto colon = name.find(':'); colon != std::string::npos && name.find(':', colon + 1) == std::string::npos) {
+    } else if (const auto colon = name.find(':');
+               colon != std::string::npos && name.find(':', colon + 1) == std::string::npos) {
         name = name.substr(0, colon);
     }
     if (name == "localhost" || name == "::1") return true;
@@ -194,7 +252,8 @@ bool OGA_SDK_Manager::MaySend(bool https) {
     if (serverHost.empty() || !apiKey || apiKey->empty()) {
         if (!noServerSaid_) {
             noServerSaid_ = true;
-            OGA_Logger::LogDebug(engine(), "No analytics server is set (serverHost or apiKey is empty): events stay queued.");
+            OGA_Logger::LogDebug(
+                engine(), "No analytics server is set (serverHost or apiKey is empty): events stay queued.");
         }
         return false;
     }
@@ -299,7 +358,8 @@ engine::Routine OGA_SDK_Manager::SendBatch() {
         } else if (!made) {
             // Refused before it was made (no server, or plain http not allowed): said already.
         } else {
-            OGA_Logger::LogWarning(engine(), "Server Error: " + response.error + " | Response: " + response.body);
+            OGA_Logger::LogWarning(engine(),
+                                   "Server Error: " + response.error + " | Response: " + response.body);
         }
         currentRetry += 1;
         if (currentRetry <= maxRetry) {
@@ -317,9 +377,9 @@ engine::Routine OGA_SDK_Manager::AuthenticateToServer() {
     if (MaySend(true)) call = engine().http().PostAsync(AuthRequest(true));
     if (call) {
         // A named awaitable holding a plain pointer: GCC 12 can destroy a co_await's temporaries
-            // twice, and a copied shared_ptr among them would free the call under our feet.
-            engine::WaitUntil answered(Finished(call.get()));
-            co_await answered;
+        // twice, and a copied shared_ptr among them would free the call under our feet.
+        engine::WaitUntil answered(Finished(call.get()));
+        co_await answered;
         if (call->Response().Succeeded()) {
             if (auto reply = ParseAuthResponse(call->Response().body); reply && reply->status == "success") {
                 jwtToken = reply->token;
@@ -395,19 +455,22 @@ bool OGA_SDK_Manager::SendBatchSynchronously(const std::vector<OGA_EventModel>& 
         }
         if (r.HttpError()) {
             if (r.status == 401) {
-                OGA_Logger::LogWarning(engine(), "JWT expired during quit flush. Token cleared. Response: " + r.body);
+                OGA_Logger::LogWarning(engine(),
+                                       "JWT expired during quit flush. Token cleared. Response: " + r.body);
                 jwtToken.clear();
                 return false;
             }
             OGA_Logger::LogWarning(engine(), "Sync flush web error: " + ServerErrorMessage(r.status) +
-                                                 " | Status: " + StatusName(r.status) + " | Response: " + r.body);
+                                                 " | Status: " + StatusName(r.status) +
+                                                 " | Response: " + r.body);
             return false;
         }
         if (r.status == 200) {
             OGA_Logger::LogDebug(engine(), "Sync batch sent successfully. ");
             return true;
         }
-        OGA_Logger::LogWarning(engine(), "Sync batch failed. Status: " + StatusName(r.status) + " | Response: " + r.body);
+        OGA_Logger::LogWarning(
+            engine(), "Sync batch failed. Status: " + StatusName(r.status) + " | Response: " + r.body);
         return false;
     } catch (const std::exception& ex) {
         OGA_Logger::LogError(engine(), std::string("Sync flush error: ") + ex.what());
@@ -429,12 +492,14 @@ void OGA_SDK_Manager::TryFlushQueueOnPause() {
     }
     const auto started = Stopwatch::now();
     try {
-        for (int pass = 0; pass < 5 && Stopwatch::now() - started < std::chrono::milliseconds(2000); ++pass) {
+        // Without a server there is nothing to try: the drain only leaves the queue saved.
+        for (int pass = 0; MaySend(true) && pass < 5 && Stopwatch::now() - started < std::chrono::milliseconds(2000); ++pass) {
             std::vector<OGA_EventModel> batch;
             {
                 std::lock_guard<std::recursive_mutex> hold(_lock);
                 if (queue.empty()) break;
-                const std::size_t n = std::min(queue.size(), static_cast<std::size_t>(std::max(batchSize, 0)));
+                const std::size_t n =
+                    std::min(queue.size(), static_cast<std::size_t>(std::max(batchSize, 0)));
                 batch.assign(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
             }
             if (!SendBatchSynchronously(batch)) break;
@@ -461,12 +526,14 @@ void OGA_SDK_Manager::TryFlushQueueOnQuit() {
     }
     const auto started = Stopwatch::now();
     try {
-        for (int pass = 0; pass < 50 && Stopwatch::now() - started < std::chrono::milliseconds(6000); ++pass) {
+        for (int pass = 0; MaySend(true) && pass < 50 && Stopwatch::now() - started < std::chrono::milliseconds(6000);
+             ++pass) {
             std::vector<OGA_EventModel> batch;
             {
                 std::lock_guard<std::recursive_mutex> hold(_lock);
                 if (queue.empty()) break;
-                const std::size_t n = std::min(queue.size(), static_cast<std::size_t>(std::max(batchSize, 0)));
+                const std::size_t n =
+                    std::min(queue.size(), static_cast<std::size_t>(std::max(batchSize, 0)));
                 batch.assign(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
             }
             if (!SendBatchSynchronously(batch)) {

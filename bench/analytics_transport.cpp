@@ -33,7 +33,7 @@ OGA_EventModel LevelEvent(engine::Engine& e, int i) {
 
 // A first scene with the manager alone, pointed at `server`, quiet.
 class World {
-public:
+  public:
     World(const testing_support::LocalAnalyticsServer& server, const std::filesystem::path& dataDir) {
         engine::Engine::Settings s;
         s.logEcho = false;
@@ -104,10 +104,12 @@ void BM_TransportEventsPerSecond(benchmark::State& state) {
     for (auto _ : state) {
         w.Fill(n);
         const auto start = std::chrono::steady_clock::now();
-        if (!w.Drive([&] { return w.m->queue.empty() && !w.m->isSending; })) state.SkipWithError("the queue did not drain");
+        if (!w.Drive([&] { return w.m->queue.empty() && !w.m->isSending; }))
+            state.SkipWithError("the queue did not drain");
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.counters["events_per_s"] = static_cast<double>(n) * static_cast<double>(state.iterations()) / seconds;
+    state.counters["events_per_s"] =
+        static_cast<double>(n) * static_cast<double>(state.iterations()) / seconds;
 }
 BENCHMARK(BM_TransportEventsPerSecond)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -121,7 +123,8 @@ void BM_PauseDrain25Events(benchmark::State& state) {
         w.Fill(25);
         const auto start = std::chrono::steady_clock::now();
         w.e->Pause(true);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (!w.m->queue.empty()) state.SkipWithError("the pause drain left events");
         w.e->Pause(false);
         std::lock_guard<std::recursive_mutex> hold(w.m->_lock);
@@ -148,13 +151,20 @@ void BM_DrainLongQueue(benchmark::State& state) {
             if (r.url.find("api.php") != std::string::npos && written > 0)
                 written += static_cast<double>(engine::files::SizeOf(w.m->FilePath()));
         });
-        if (!w.Drive([&] { return w.m->queue.empty() && !w.m->isSending; })) state.SkipWithError("the queue did not drain");
+        if (!w.Drive([&] { return w.m->queue.empty() && !w.m->isSending; }))
+            state.SkipWithError("the queue did not drain");
         w.e->http().SetObserver({});
     }
     state.counters["events"] = n;
     state.counters["file_MB_written"] = written / 1e6;
     state.counters["file_bytes_written_per_event"] = written / n;
 }
-BENCHMARK(BM_DrainLongQueue)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_DrainLongQueue)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

@@ -40,7 +40,8 @@ curl_slist* Prepare(CURL* easy, const HttpRequest& request, std::string& body, c
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_slist* headers = nullptr;
-    for (const auto& [name, value] : request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    for (const auto& [name, value] : request.headers)
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
     // No "Expect: 100-continue" pause before larger bodies, and no keep-alive asked for.
     headers = curl_slist_append(headers, "Expect:");
     headers = curl_slist_append(headers, "Connection: close");
@@ -54,8 +55,10 @@ void Conclude(CURL* easy, CURLcode code, const char* errorBuffer, HttpResponse& 
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         out.replied = status > 0;
         out.status = status;
-        if (!out.replied) out.error = "no reply";
-        else if (status >= 400) out.error = "HTTP " + std::to_string(status);
+        if (!out.replied)
+            out.error = "no reply";
+        else if (status >= 400)
+            out.error = "HTTP " + std::to_string(status);
         return;
     }
     out.replied = false;
@@ -152,7 +155,9 @@ void HttpClient::Advance() {
     std::erase_if(transfers_, [](const auto& t) { return t->easy == nullptr; });
 }
 
-std::size_t HttpClient::InFlight() const { return transfers_.size(); }
+std::size_t HttpClient::InFlight() const {
+    return transfers_.size();
+}
 
 void HttpClient::WaitForActivity(std::chrono::milliseconds limit) {
     if (transfers_.empty()) return;
@@ -210,7 +215,8 @@ HttpResponse HttpClient::PostBlocking(const HttpRequest& request, HttpBlockingLi
     watch.limits = limits;
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.response.count()));
     // A hard bound as well, so a server that trickles its reply cannot hold the caller.
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>((limits.response + limits.readWrite).count()));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                     static_cast<long>((limits.response + limits.readWrite).count()));
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, NoteHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &watch);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
@@ -221,7 +227,8 @@ HttpResponse HttpClient::PostBlocking(const HttpRequest& request, HttpBlockingLi
         out.replied = false;
         out.body.clear();
         out.timedOut = true;
-        out.error = watch.replied ? "the reply stalled past its time limit" : "no reply within the time limit";
+        out.error =
+            watch.replied ? "the reply stalled past its time limit" : "no reply within the time limit";
     } else {
         Conclude(easy, code, errorBuffer, out);
     }

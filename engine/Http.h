@@ -20,11 +20,11 @@ struct HttpRequest {
 // What became of a request. A reply is a reply whatever its status; a network error (no
 // connection, a time limit, a refused certificate) is no reply at all.
 struct HttpResponse {
-    bool replied = false;  // a status line arrived
-    long status = 0;       // the HTTP status, 0 without a reply
-    std::string body;      // the reply's body, as bytes
-    std::string error;     // why there is no reply, or what the status means ("HTTP 401")
-    bool timedOut = false; // a time limit ran out
+    bool replied = false;   // a status line arrived
+    long status = 0;        // the HTTP status, 0 without a reply
+    std::string body;       // the reply's body, as bytes
+    std::string error;      // why there is no reply, or what the status means ("HTTP 401")
+    bool timedOut = false;  // a time limit ran out
 
     bool NetworkError() const { return !replied; }
     bool HttpError() const { return replied && status >= 400; }
@@ -36,11 +36,11 @@ struct HttpResponse {
 // Done() and then reads the response. Dropping every handle of a call cancels it at the next
 // frame.
 class HttpCall {
-public:
+  public:
     bool Done() const { return done_; }
     const HttpResponse& Response() const { return response_; }
 
-private:
+  private:
     friend class HttpClient;
     bool done_ = false;
     HttpResponse response_;
@@ -65,7 +65,7 @@ struct HttpBlockingLimits {
 // 10 s to connect and 30 s in all. Blocking requests run to their end on the calling thread,
 // bounded by HttpBlockingLimits.
 class HttpClient {
-public:
+  public:
     static constexpr std::chrono::milliseconds kAsyncConnectLimit{10000};
     static constexpr std::chrono::milliseconds kAsyncTotalLimit{30000};
 
@@ -93,7 +93,7 @@ public:
     // Requests started since the client was made.
     std::uint64_t Started() const { return started_; }
 
-private:
+  private:
     struct Transfer;
     void Finish(Transfer& t, int code);
 

@@ -26,13 +26,13 @@ namespace {
 using testing_support::LocalAnalyticsServer;
 
 class PointedGame {
-public:
+  public:
     explicit PointedGame(const LocalAnalyticsServer& server) {
         std::ostringstream out, err;
-        app::ParseResult r = app::ParseArgs({"--headless", "--frames", "1", "--seed", "3", "--data-dir", dir_.path().string(),
-                                             "--analytics-host", server.Host(), "--analytics-key-file",
-                                             server.KeyFile().string()},
-                                            out, err);
+        app::ParseResult r = app::ParseArgs(
+            {"--headless", "--frames", "1", "--seed", "3", "--data-dir", dir_.path().string(),
+             "--analytics-host", server.Host(), "--analytics-key-file", server.KeyFile().string()},
+            out, err);
         if (!r.options) throw std::runtime_error(err.str());
         int code = 0;
         game_ = app::Game::Start(*r.options, "", 1080, 1920, err, code);
@@ -48,7 +48,8 @@ public:
     }
     // Frames of 1/60 s; the sockets get a moment while a request is in flight.
     void Step() {
-        if (e().HasHttp() && e().http().InFlight() > 0) e().http().WaitForActivity(std::chrono::milliseconds(1));
+        if (e().HasHttp() && e().http().InFlight() > 0)
+            e().http().WaitForActivity(std::chrono::milliseconds(1));
         e().Frame(1.0 / 60);
     }
     bool RunUntil(const std::function<bool()>& done, double seconds) {
@@ -77,7 +78,7 @@ public:
         return play.played() == 1;
     }
 
-private:
+  private:
     testing_support::TempDir dir_;
     std::unique_ptr<app::Game> game_;
 };
@@ -124,11 +125,13 @@ TEST(AnalyticsEndToEnd, AWonFirstLevelReachesTheServerWithItsProgressionResource
     std::vector<std::string> levelEvents;
     for (const auto& ev : stored) {
         const std::string name = ev["event_name"];
-        if (name.rfind("resource:", 0) == 0 || name.rfind("progression:", 0) == 0) levelEvents.push_back(name);
+        if (name.rfind("resource:", 0) == 0 || name.rfind("progression:", 0) == 0)
+            levelEvents.push_back(name);
     }
-    EXPECT_EQ(levelEvents, (std::vector<std::string>{"resource:Source:Live:5", "progression:Start:Level1",
-                                                     "resource:Source:Coin:" + std::to_string(coins),
-                                                     "resource:Source:Star:1", "progression:Complete:Level1"}));
+    EXPECT_EQ(levelEvents,
+              (std::vector<std::string>{"resource:Source:Live:5", "progression:Start:Level1",
+                                        "resource:Source:Coin:" + std::to_string(coins),
+                                        "resource:Source:Star:1", "progression:Complete:Level1"}));
 
     // Each of the published SDK's twins has the same flow, currency, amount, type and id, and
     // the maker's carries the balance after the change.
@@ -148,10 +151,11 @@ TEST(AnalyticsEndToEnd, AWonFirstLevelReachesTheServerWithItsProgressionResource
             }
             ++checked;
         } else if (p.kind == Kind::Progression) {
-            const std::string name = "progression:" + std::string(p.progressionStatus == published::ProgressionStatus::Start
-                                                                       ? "Start"
-                                                                       : "Complete") +
-                                     ":" + p.progression01;
+            const std::string name =
+                "progression:" +
+                std::string(p.progressionStatus == published::ProgressionStatus::Start ? "Start"
+                                                                                       : "Complete") +
+                ":" + p.progression01;
             const auto ev = find(name);
             ASSERT_TRUE(ev.is_object()) << name;
             EXPECT_TRUE(ev["parameters"].contains("score")) << name;

@@ -42,7 +42,8 @@ void RunUntilKilled(const LocalAnalyticsServer& server, const std::filesystem::p
             case 1: {
                 const int n = 1 + static_cast<int>(rng() % 6);
                 for (int i = 0; i < n; ++i) {
-                    OrvoGameAnalytics::OGA_Analytics::DesignEvent(w.engine(), "kill:" + std::to_string(step), 1);
+                    OrvoGameAnalytics::OGA_Analytics::DesignEvent(w.engine(), "kill:" + std::to_string(step),
+                                                                  1);
                     voice.Say("add " + m.queue.back().event_id);
                 }
                 break;
@@ -58,7 +59,8 @@ void RunUntilKilled(const LocalAnalyticsServer& server, const std::filesystem::p
                 break;
             default:
                 for (int f = 0; f < 20; ++f) {
-                    if (w.engine().http().InFlight() > 0) w.engine().http().WaitForActivity(std::chrono::milliseconds(2));
+                    if (w.engine().http().InFlight() > 0)
+                        w.engine().http().WaitForActivity(std::chrono::milliseconds(2));
                     w.engine().FastForward(0.5, 0.5);
                 }
                 break;
@@ -106,7 +108,8 @@ TEST(AnalyticsTransportKills, EveryEventSavedBeforeAKillReachesTheServerOnceByIt
         launch.Data(dir.path()).WithoutHandlers();
         SdkWorld w(launch);
         // The flush every ten seconds of game time, batch after batch.
-        EXPECT_TRUE(Drive(w.engine(), [&] { return w.queue().empty() && !w.manager().isSending; }, 1.0, 36000, 60s));
+        EXPECT_TRUE(Drive(
+            w.engine(), [&] { return w.queue().empty() && !w.manager().isSending; }, 1.0, 36000, 60s));
     }
     std::map<std::string, int> stored;
     int duplicatesReceived = 0;
@@ -115,7 +118,8 @@ TEST(AnalyticsTransportKills, EveryEventSavedBeforeAKillReachesTheServerOnceByIt
         ++stored[ev["event_id"].get<std::string>()];
         duplicatesReceived += ev["copies"].get<int>() - 1;
     }
-    for (const auto& id : required) EXPECT_EQ(stored.count(id), 1u) << id << " was saved before a kill and is lost";
+    for (const auto& id : required)
+        EXPECT_EQ(stored.count(id), 1u) << id << " was saved before a kill and is lost";
     for (const auto& [id, count] : stored) {
         EXPECT_EQ(count, 1) << id;
         EXPECT_TRUE(added.count(id)) << id << " reached the server but was never added";

@@ -127,20 +127,23 @@ TEST(AnalyticsTransport, PlainHttpIsUsedAfterAFailedHttpsOnlyWhenInsecureTranspo
             EXPECT_EQ(queued, ids);
             const auto warnings = w.SdkLines(engine::Log::Kind::Warning);
             ASSERT_FALSE(warnings.empty());
-            EXPECT_NE(warnings.front().find("allowInsecureTransport is off"), std::string::npos) << warnings.front();
+            EXPECT_NE(warnings.front().find("allowInsecureTransport is off"), std::string::npos)
+                << warnings.front();
         }
         // The key goes in a header and never into a line of the log.
-        for (const auto& line : w.engine().log.Recent()) EXPECT_EQ(line.message.find(server.Key()), std::string::npos);
+        for (const auto& line : w.engine().log.Recent())
+            EXPECT_EQ(line.message.find(server.Key()), std::string::npos);
     }
     {
         // Configured for http with the setting off: the drains refuse too.
         LocalAnalyticsServer server;
-        SdkWorld w(Launch().WithoutHandlers().Configure([host = server.Host(), key = server.Key()](OGA_SDK_Manager& m) {
-            m.serverHost = host;
-            m.apiKey = key;
-            m.isHttps = false;
-            m.logMode = OrvoGameAnalytics::LogMode::Debug;
-        }));
+        SdkWorld w(Launch().WithoutHandlers().Configure(
+            [host = server.Host(), key = server.Key()](OGA_SDK_Manager& m) {
+                m.serverHost = host;
+                m.apiKey = key;
+                m.isHttps = false;
+                m.logMode = OrvoGameAnalytics::LogMode::Debug;
+            }));
         Settle(w);
         Fill(w, 3);
         w.manager().isHttps = false;
@@ -164,12 +167,14 @@ TEST(AnalyticsTransport, PausingDrainsTwentyFiveEventsAsTenTenAndFiveRewritingTh
     std::vector<std::size_t> inFileAtEachBatch;
     w.engine().http().SetObserver([&](const engine::HttpRequest& r, bool blocking) {
         t.sent.push_back({r.url, r.body, r.headers, w.engine().time.time, blocking});
-        if (r.url.find("api.php") != std::string::npos) inFileAtEachBatch.push_back(EventsInFile(w.manager().FilePath()));
+        if (r.url.find("api.php") != std::string::npos)
+            inFileAtEachBatch.push_back(EventsInFile(w.manager().FilePath()));
     });
     w.engine().Pause(true);
     EXPECT_TRUE(w.queue().empty());
     EXPECT_FALSE(w.manager().isSending);
-    EXPECT_EQ(inFileAtEachBatch, (std::vector<std::size_t>{25, 15, 5})) << "saved before, and after each batch";
+    EXPECT_EQ(inFileAtEachBatch, (std::vector<std::size_t>{25, 15, 5}))
+        << "saved before, and after each batch";
     EXPECT_FALSE(engine::files::Exists(w.manager().FilePath()));
     for (const auto& s : t.sent) EXPECT_TRUE(s.blocking);
     ASSERT_EQ(t.To("init.php").size(), 1u);
@@ -184,9 +189,9 @@ TEST(AnalyticsTransport, TheDrainsStopAtTheirPassCountsOrTimeBudgetsAndSaveTheRe
         const char* name;
         bool quit;
         int events;
-        int slowMs;       // every batch answered this late
-        int maxBatches;   // at most
-        int minBatches;   // at least
+        int slowMs;      // every batch answered this late
+        int maxBatches;  // at most
+        int minBatches;  // at least
     };
     const Case cases[] = {
         {"pause, fast server: five passes", false, 60, 0, 5, 5},
@@ -226,20 +231,28 @@ TEST(AnalyticsTransport, EverySynchronousReplyButTwoHundredIsAFailureThatKeepsTh
     struct Case {
         const char* name;
         nlohmann::json control;
-        std::string line;      // the warning, in full or its start
+        std::string line;  // the warning, in full or its start
         bool tokenCleared;
     };
     const Case cases[] = {
-        {"204", {{"reply", {{"count", 1}, {"status", 204}, {"endpoint", "api"}}}},
-         "Sync batch failed. Status: NoContent | Response: ", false},
-        {"401 in a pause drain", {{"reply", {{"count", 1}, {"status", 401}, {"endpoint", "api"}}}},
-         "JWT expired during quit flush. Token cleared. Response: {\"message\":\"forced reply\",\"status\":\"error\"}", true},
-        {"500", {{"reply", {{"count", 1}, {"status", 500}, {"endpoint", "api"}}}},
+        {"204",
+         {{"reply", {{"count", 1}, {"status", 204}, {"endpoint", "api"}}}},
+         "Sync batch failed. Status: NoContent | Response: ",
+         false},
+        {"401 in a pause drain",
+         {{"reply", {{"count", 1}, {"status", 401}, {"endpoint", "api"}}}},
+         "JWT expired during quit flush. Token cleared. Response: {\"message\":\"forced "
+         "reply\",\"status\":\"error\"}",
+         true},
+        {"500",
+         {{"reply", {{"count", 1}, {"status", 500}, {"endpoint", "api"}}}},
          "Sync flush web error: The remote server returned an error: (500) InternalServerError. | Status: "
          "InternalServerError | Response: {\"message\":\"forced reply\",\"status\":\"error\"}",
          false},
-        {"no reply", {{"no_reply", {{"count", 1}, {"endpoint", "api"}}}},
-         "Sync flush web error: no reply within the time limit", false},
+        {"no reply",
+         {{"no_reply", {{"count", 1}, {"endpoint", "api"}}}},
+         "Sync flush web error: no reply within the time limit",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,7 +306,8 @@ TEST(AnalyticsTransport, FlushAfterQuitHasBegunSendsNothing) {
     Fill(w, 10);
     w.manager().Flush();
     EXPECT_FALSE(w.manager().isSending);
-    Drive(w.engine(), [] { return false; }, 0.5, 30);
+    Drive(
+        w.engine(), [] { return false; }, 0.5, 30);
     EXPECT_EQ(w.engine().http().Started(), before);
 }
 
@@ -328,6 +342,35 @@ TEST(AnalyticsTransport, EveryControlCharacterBelowSpaceCrossesTheFileAndTheWire
         if (ev["event_id"] == id) stored = ev;
     ASSERT_TRUE(stored.is_object()) << "the event reached the server";
     EXPECT_EQ(stored["parameters"]["text"].get<std::string>(), text);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnalyticsTransport, TheShippedManagerHasNoServerNoKeyAndMakesNoRequest) {
+    analytics_test::AnalyticsWorld w = analytics_test::AnalyticsWorld::Game();
+    auto& m = w.manager();
+    EXPECT_TRUE(m.serverHost.empty());
+    EXPECT_FALSE(m.apiKey.has_value());
+    EXPECT_FALSE(m.allowInsecureTransport);
+    EXPECT_TRUE(m.isHttps);
+    for (int i = 0; i < 12; ++i) OrvoGameAnalytics::OGA_Analytics::DesignEvent(w.engine(), "offline", 1);
+    for (int i = 0; i < 400; ++i) w.engine().FastForward(0.5, 0.5);
+    w.engine().Pause(true);
+    w.engine().Quit();
+    EXPECT_FALSE(w.engine().HasHttp()) << "no request, not even a client";
+    EXPECT_GE(w.queue().size(), 12u) << "the events wait in the queue";
+    for (const auto& line : w.engine().log.Recent())
+        EXPECT_EQ(line.kind == engine::Log::Kind::Warning || line.kind == engine::Log::Kind::Error, false) << line.message;
+}
+
+TEST(AnalyticsTransport, LoopbackHostsAreTold) {
+    for (const char* host : {"localhost", "localhost:8765", "127.0.0.1", "127.0.0.1:80", "127.255.3.4:1", "[::1]:8765", "::1"})
+        EXPECT_TRUE(OrvoGameAnalytics::OGA_SDK_Manager::IsLoopbackHost(host)) << host;
+    for (const char* host : {"", "example.org", "128.0.0.1", "127.0.0", "127.0.0.1.5", "127.0.0.256", "10.0.0.1:80",
+                             "localhost.example.org", "[::2]:80", "127.0.0.1x"})
+        EXPECT_FALSE(OrvoGameAnalytics::OGA_SDK_Manager::IsLoopbackHost(host)) << host;
 }
 
 }  // namespace

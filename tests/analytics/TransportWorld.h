@@ -25,7 +25,8 @@ namespace analytics_test {
 using namespace std::chrono_literals;
 
 // A launch on `server`, plain http allowed (it is on loopback) unless told otherwise.
-inline Launch On(const testing_support::LocalAnalyticsServer& server, bool insecure = true, std::string key = {}) {
+inline Launch On(const testing_support::LocalAnalyticsServer& server, bool insecure = true,
+                 std::string key = {}) {
     if (key.empty()) key = server.Key();
     return Launch().Configure([host = server.Host(), key, insecure](OrvoGameAnalytics::OGA_SDK_Manager& m) {
         m.logMode = OrvoGameAnalytics::LogMode::Debug;
@@ -37,8 +38,8 @@ inline Launch On(const testing_support::LocalAnalyticsServer& server, bool insec
 
 // Frames until `done`: game time jumps `step` a frame while no request is in flight, and
 // creeps (a millisecond a frame) while the sockets are waited on. False past either limit.
-inline bool Drive(engine::Engine& e, const std::function<bool()>& done, double step = 0.125, double gameLimit = 600,
-           std::chrono::seconds realLimit = 30s) {
+inline bool Drive(engine::Engine& e, const std::function<bool()>& done, double step = 0.125,
+                  double gameLimit = 600, std::chrono::seconds realLimit = 30s) {
     const auto start = std::chrono::steady_clock::now();
     const double until = e.time.time + gameLimit;
     while (!done()) {
@@ -84,7 +85,8 @@ inline std::vector<std::string> Fill(SdkWorld& w, int n, const std::string& pref
     for (int i = 0; i < n; ++i) {
         OrvoGameAnalytics::OGA_Parameters p;
         p.Set("value", OrvoGameAnalytics::OGA_Value(i));
-        OrvoGameAnalytics::OGA_EventModel ev = OrvoGameAnalytics::OGA_EventFactory::Create(w.engine(), "design:" + prefix + std::to_string(i), p);
+        OrvoGameAnalytics::OGA_EventModel ev = OrvoGameAnalytics::OGA_EventFactory::Create(
+            w.engine(), "design:" + prefix + std::to_string(i), p);
         ids.push_back(ev.event_id);
         m.queue.push_back(std::move(ev));
     }

@@ -29,9 +29,10 @@ namespace testing_support {
 // on a free port and a data folder of its own, stopped with the test. Its query and control
 // endpoints are read with a plain socket, so nothing here goes through the client under test.
 class LocalAnalyticsServer {
-public:
+  public:
     explicit LocalAnalyticsServer(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {QANDAN_ANALYTICS_SERVER, "--port", "0", "--data-dir", dir_.path().string()};
+        std::vector<std::string> args = {QANDAN_ANALYTICS_SERVER, "--port", "0", "--data-dir",
+                                         dir_.path().string()};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -85,11 +86,13 @@ public:
             return {0, ""};
         }
         const std::string request = method + " " + path + " HTTP/1.1\r\nHost: " + Host() +
-                                    "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+                                    "\r\nContent-Length: " + std::to_string(body.size()) +
+                                    "\r\nConnection: close\r\n\r\n" + body;
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
         std::string reply;
         char buf[8192];
-        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) reply.append(buf, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
+            reply.append(buf, static_cast<std::size_t>(n));
         ::close(fd);
         const auto space = reply.find(' ');
         const auto end = reply.find("\r\n\r\n");
@@ -120,7 +123,7 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-private:
+  private:
     TempDir dir_;
     pid_t pid_ = -1;
     int port_ = 0;

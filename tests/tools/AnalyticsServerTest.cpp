@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <stdlib.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -42,7 +44,8 @@ TEST(AnalyticsServerReader, TakesTheGamesDocumentWithRawControlCharactersAndRefu
         if (c != '\n' && c != '\r' && c != '\t') raw.push_back(static_cast<char>(c));
     raw += "\\n\\r\\t\\\"\\\\ پایان\"";
     std::string why;
-    auto events = ParseEventList(OneEvent("a1", "{\"text\":" + raw + ",\"n\":2.5,\"b\":true,\"z\":null}"), why);
+    auto events =
+        ParseEventList(OneEvent("a1", "{\"text\":" + raw + ",\"n\":2.5,\"b\":true,\"z\":null}"), why);
     ASSERT_TRUE(events) << why;
     ASSERT_EQ(events->size(), 1u);
     EXPECT_EQ((*events)[0].event_id, "a1");
@@ -93,16 +96,19 @@ TEST(AnalyticsServerTokens, AreSignedWithAnExpiryAndRefusedWhenExpiredTamperedOr
     const auto dot1 = token.find('.'), dot2 = token.rfind('.');
     auto claims = nlohmann::json::parse(*Base64UrlDecode(token.substr(dot1 + 1, dot2 - dot1 - 1)));
     claims["exp"] = claims["exp"].get<long long>() + 100000;
-    const std::string longer = token.substr(0, dot1 + 1) + Base64UrlEncode(claims.dump()) + token.substr(dot2);
+    const std::string longer =
+        token.substr(0, dot1 + 1) + Base64UrlEncode(claims.dump()) + token.substr(dot2);
     EXPECT_FALSE(issuer.Check(longer, now + std::chrono::seconds(120), why));
     EXPECT_EQ(why, "bad signature");
     // "alg":"none" with no signature.
-    const std::string none = Base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "." + Base64UrlEncode(claims.dump()) + ".";
+    const std::string none =
+        Base64UrlEncode(R"({"alg":"none","typ":"JWT"})") + "." + Base64UrlEncode(claims.dump()) + ".";
     EXPECT_FALSE(issuer.Check(none, now, why));
-    for (const char* junk : {"", "a.b", "a.b.c.d", "!!.!!.!!"}) EXPECT_FALSE(issuer.Check(junk, now, why)) << junk;
+    for (const char* junk : {"", "a.b", "a.b.c.d", "!!.!!.!!"})
+        EXPECT_FALSE(issuer.Check(junk, now, why)) << junk;
 
     for (const std::string& bytes : {std::string(), std::string("f"), std::string("fo"), std::string("foo"),
-                                    std::string("\xff\x00\x10", 3)})
+                                     std::string("\xff\x00\x10", 3)})
         EXPECT_EQ(Base64UrlDecode(Base64UrlEncode(bytes)), bytes);
 }
 
@@ -121,8 +127,9 @@ TEST(AnalyticsServerGunzip, InflatesWithinItsLimitAndRefusesDamagedOrCutStreams)
 
 // The endpoints as the game calls them, with the game's own HTTP client.
 class ServerOnTheWire : public ::testing::Test {
-protected:
-    engine::HttpResponse Post(const std::string& path, std::vector<std::pair<std::string, std::string>> headers,
+  protected:
+    engine::HttpResponse Post(const std::string& path,
+                              std::vector<std::pair<std::string, std::string>> headers,
                               std::string body = {}) {
         engine::HttpRequest r;
         r.url = "http://" + server.Host() + "/gameanalytics/sdk-serverside-apis/" + path;
@@ -135,8 +142,11 @@ protected:
         return nlohmann::json::parse(r.body)["token"].get<std::string>();
     }
     engine::HttpResponse Batch(const std::string& token, const std::string& doc) {
-        return Post("api.php", {{"Content-Type", "application/json"}, {"Content-Encoding", "gzip"},
-                                {"Authorization", "Bearer " + token}}, Gzip(doc));
+        return Post("api.php",
+                    {{"Content-Type", "application/json"},
+                     {"Content-Encoding", "gzip"},
+                     {"Authorization", "Bearer " + token}},
+                    Gzip(doc));
     }
 
     LocalAnalyticsServer server;
@@ -163,12 +173,22 @@ TEST_F(ServerOnTheWire, TheKeyBuysATokenAndABatchSentTwiceIsStoredOnce) {
     EXPECT_EQ(server.Get("/stats")["by_name"]["design:x"], 1);
 }
 
+TEST_F(ServerOnTheWire, TheClientGoesStraightToTheServerWhateverProxyTheEnvironmentNames) {
+    // Nothing listens on port 9: a request that went through the proxy would fail.
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"})
+        ::setenv(name, "http://127.0.0.1:9", 1);
+    const auto ok = Post("init.php", {{"X-API-KEY", server.Key()}});
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) ::unsetenv(name);
+    EXPECT_EQ(ok.status, 200) << ok.error;
+}
+
 TEST_F(ServerOnTheWire, BadTokensAreRefusedWith401AndBadBodiesWith400) {
     const std::string token = Token();
     EXPECT_EQ(Batch("", OneEvent("a")).status, 401);
     EXPECT_EQ(Batch(token + "x", OneEvent("a")).status, 401);
     EXPECT_EQ(Batch(token, "{\"events\":[{]}").status, 400);
-    auto notGzip = Post("api.php", {{"Content-Encoding", "gzip"}, {"Authorization", "Bearer " + token}}, "plain");
+    auto notGzip =
+        Post("api.php", {{"Content-Encoding", "gzip"}, {"Authorization", "Bearer " + token}}, "plain");
     EXPECT_EQ(notGzip.status, 400);
     server.Control({{"token_ttl", 0}});
     const std::string expired = Token();
@@ -192,7 +212,8 @@ TEST_F(ServerOnTheWire, SwitchesForceRepliesDelayThemOrWithholdThem) {
     server.Control({{"no_reply", {{"count", 1}}}});
     engine::HttpRequest r;
     r.url = "http://" + server.Host() + "/gameanalytics/sdk-serverside-apis/init.php";
-    const auto silent = client.PostBlocking(r, {std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
+    const auto silent =
+        client.PostBlocking(r, {std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
     EXPECT_FALSE(silent.replied);
     EXPECT_TRUE(silent.timedOut);
     EXPECT_EQ(Post("init.php", {{"X-API-KEY", server.Key()}}).status, 200);

@@ -25,7 +25,7 @@ struct Value {
 };
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view t) : t_(t) {}
 
     Value Document() {
@@ -35,7 +35,7 @@ public:
         return v;
     }
 
-private:
+  private:
     [[noreturn]] void Fail(const std::string& what) const {
         throw std::runtime_error(what + " at byte " + std::to_string(p_));
     }
@@ -111,8 +111,10 @@ private:
             return p_ - from;
         };
         if (t_[p_] == '-') ++p_;
-        if (p_ < t_.size() && t_[p_] == '0') ++p_;
-        else if (digits() == 0) Fail("a digit expected");
+        if (p_ < t_.size() && t_[p_] == '0')
+            ++p_;
+        else if (digits() == 0)
+            Fail("a digit expected");
         if (p_ < t_.size() && t_[p_] == '.') {
             ++p_;
             if (digits() == 0) Fail("a digit expected after the point");
@@ -131,10 +133,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             const char h = t_[p_++];
             v <<= 4;
-            if (h >= '0' && h <= '9') v |= static_cast<unsigned>(h - '0');
-            else if (h >= 'a' && h <= 'f') v |= static_cast<unsigned>(h - 'a' + 10);
-            else if (h >= 'A' && h <= 'F') v |= static_cast<unsigned>(h - 'A' + 10);
-            else Fail("a bad \\u escape");
+            if (h >= '0' && h <= '9')
+                v |= static_cast<unsigned>(h - '0');
+            else if (h >= 'a' && h <= 'f')
+                v |= static_cast<unsigned>(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F')
+                v |= static_cast<unsigned>(h - 'A' + 10);
+            else
+                Fail("a bad \\u escape");
         }
         return v;
     }
@@ -172,18 +178,35 @@ private:
             if (p_ >= t_.size()) Fail("an escape cut short");
             const char e = t_[p_++];
             switch (e) {
-                case '"': out.push_back('"'); break;
-                case '\\': out.push_back('\\'); break;
-                case '/': out.push_back('/'); break;
-                case 'b': out.push_back('\b'); break;
-                case 'f': out.push_back('\f'); break;
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
+                case '"':
+                    out.push_back('"');
+                    break;
+                case '\\':
+                    out.push_back('\\');
+                    break;
+                case '/':
+                    out.push_back('/');
+                    break;
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
                 case 'u': {
                     unsigned cp = Hex4();
                     if (cp >= 0xD800 && cp < 0xDC00) {
-                        if (p_ + 2 > t_.size() || t_[p_] != '\\' || t_[p_ + 1] != 'u') Fail("a lone surrogate");
+                        if (p_ + 2 > t_.size() || t_[p_] != '\\' || t_[p_ + 1] != 'u')
+                            Fail("a lone surrogate");
                         p_ += 2;
                         const unsigned low = Hex4();
                         if (low < 0xDC00 || low > 0xDFFF) Fail("a lone surrogate");
@@ -194,7 +217,8 @@ private:
                     Utf8(out, cp);
                     break;
                 }
-                default: Fail("an unknown escape");
+                default:
+                    Fail("an unknown escape");
             }
         }
     }
@@ -223,10 +247,18 @@ void WriteString(std::string& out, const std::string& s) {
 
 void Write(std::string& out, const Value& v) {
     switch (v.kind) {
-        case Value::Kind::Null: out += "null"; break;
-        case Value::Kind::Bool: out += v.flag ? "true" : "false"; break;
-        case Value::Kind::Number: out += v.text; break;
-        case Value::Kind::String: WriteString(out, v.text); break;
+        case Value::Kind::Null:
+            out += "null";
+            break;
+        case Value::Kind::Bool:
+            out += v.flag ? "true" : "false";
+            break;
+        case Value::Kind::Number:
+            out += v.text;
+            break;
+        case Value::Kind::String:
+            WriteString(out, v.text);
+            break;
         case Value::Kind::Array:
             out.push_back('[');
             for (std::size_t i = 0; i < v.items.size(); ++i) {
@@ -273,7 +305,8 @@ std::optional<std::vector<Event>> ParseEventList(std::string_view text, std::str
                 const Value* v = Member(e, name);
                 if (!v || v->kind != Value::Kind::String)
                     throw std::runtime_error(where + ": \"" + name + "\" is not a string");
-                if (needed && v->text.empty()) throw std::runtime_error(where + ": \"" + name + "\" is empty");
+                if (needed && v->text.empty())
+                    throw std::runtime_error(where + ": \"" + name + "\" is empty");
                 into = v->text;
             };
             text_of("event_id", ev.event_id, true);
@@ -343,7 +376,8 @@ std::string Base64UrlEncode(std::string_view bytes) {
     std::string out;
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) |
                            static_cast<unsigned char>(bytes[i + 2]);
         out.push_back(abc[(v >> 18) & 63]);
         out.push_back(abc[(v >> 12) & 63]);
@@ -355,7 +389,8 @@ std::string Base64UrlEncode(std::string_view bytes) {
         out.push_back(abc[(v >> 18) & 63]);
         out.push_back(abc[(v >> 12) & 63]);
     } else if (bytes.size() - i == 2) {
-        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        const unsigned v =
+            (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
         out.push_back(abc[(v >> 18) & 63]);
         out.push_back(abc[(v >> 12) & 63]);
         out.push_back(abc[(v >> 6) & 63]);
@@ -370,12 +405,18 @@ std::optional<std::string> Base64UrlDecode(std::string_view text) {
     int bits = 0;
     for (char c : text) {
         int v;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '-') v = 62;
-        else if (c == '_') v = 63;
-        else return std::nullopt;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '-')
+            v = 62;
+        else if (c == '_')
+            v = 63;
+        else
+            return std::nullopt;
         acc = (acc << 6) | static_cast<unsigned>(v);
         bits += 6;
         if (bits >= 8) {
@@ -423,8 +464,8 @@ namespace {
 std::string HmacSha256(const std::string& key, std::string_view data) {
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-              data.size(), mac, &length))
+    if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+              reinterpret_cast<const unsigned char*>(data.data()), data.size(), mac, &length))
         throw std::runtime_error("HMAC failed");
     return std::string(reinterpret_cast<const char*>(mac), length);
 }
@@ -441,7 +482,8 @@ TokenIssuer::TokenIssuer() {
         throw std::runtime_error("no random bytes to be had");
 }
 
-std::string TokenIssuer::Issue(std::chrono::seconds lifetime, std::chrono::system_clock::time_point now) const {
+std::string TokenIssuer::Issue(std::chrono::seconds lifetime,
+                               std::chrono::system_clock::time_point now) const {
     const std::string header = Base64UrlEncode(R"({"alg":"HS256","typ":"JWT"})");
     const nlohmann::json claims = {{"iss", "analytics-server"},
                                    {"iat", Seconds(now)},
@@ -451,7 +493,8 @@ std::string TokenIssuer::Issue(std::chrono::seconds lifetime, std::chrono::syste
     return signingInput + "." + Base64UrlEncode(HmacSha256(secret_, signingInput));
 }
 
-bool TokenIssuer::Check(std::string_view token, std::chrono::system_clock::time_point now, std::string& why) const {
+bool TokenIssuer::Check(std::string_view token, std::chrono::system_clock::time_point now,
+                        std::string& why) const {
     const auto first = token.find('.');
     const auto second = first == std::string_view::npos ? first : token.find('.', first + 1);
     if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos) {

@@ -36,7 +36,7 @@ std::optional<std::string> Gunzip(std::string_view data, std::size_t limit, std:
 
 // HS256 JSON Web Tokens with an expiry, signed and checked with OpenSSL's HMAC.
 class TokenIssuer {
-public:
+  public:
     // A random secret of 32 bytes, new for each run of the server.
     TokenIssuer();
     explicit TokenIssuer(std::string secret) : secret_(std::move(secret)) {}
@@ -45,7 +45,7 @@ public:
     // True for a token this issuer signed whose "exp" lies after `now`; `why` says what failed.
     bool Check(std::string_view token, std::chrono::system_clock::time_point now, std::string& why) const;
 
-private:
+  private:
     std::string secret_;
 };
 

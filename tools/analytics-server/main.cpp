@@ -46,8 +46,10 @@ std::atomic<bool> gStop{false};
 std::atomic<bool> gPrintStats{false};
 
 void OnSignal(int sig) {
-    if (sig == SIGUSR1) gPrintStats = true;
-    else gStop = true;
+    if (sig == SIGUSR1)
+        gPrintStats = true;
+    else
+        gStop = true;
 }
 
 std::string Usage() {
@@ -70,8 +72,10 @@ std::string Usage() {
            "  GET  /events       every stored event, as JSON\n"
            "  GET  /requests     the requests received (endpoint, status answered, body's SHA-256)\n"
            "  POST /control      switches as a JSON object, any of: {\"reply\":{\"count\":N,\"status\":S},\n"
-           "                     \"slow\":{\"count\":N,\"ms\":M}, \"no_reply\":{\"count\":N}, each with an optional\n"
-           "                     \"endpoint\": \"init\", \"api\" or \"any\"; \"token_ttl\":S; \"print\":true|false;\n"
+           "                     \"slow\":{\"count\":N,\"ms\":M}, \"no_reply\":{\"count\":N}, each with an "
+           "optional\n"
+           "                     \"endpoint\": \"init\", \"api\" or \"any\"; \"token_ttl\":S; "
+           "\"print\":true|false;\n"
            "                     \"reset\":true}\n";
 }
 
@@ -130,18 +134,30 @@ struct Response {
 
 const char* Reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 204: return "No Content";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 411: return "Length Required";
-        case 413: return "Payload Too Large";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 204:
+            return "No Content";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 408:
+            return "Request Timeout";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Payload Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -251,7 +267,9 @@ std::optional<Request> ReadRequest(int fd, int& failStatus) {
     return r;
 }
 
-Response Json(int status, const nlohmann::json& body) { return {status, body.dump(), "application/json"}; }
+Response Json(int status, const nlohmann::json& body) {
+    return {status, body.dump(), "application/json"};
+}
 
 Response Error(int status, const std::string& message) {
     return Json(status, {{"status", "error"}, {"message", message}});
@@ -262,8 +280,10 @@ Response Error(int status, const std::string& message) {
 Response Init(State& s, const Request& r) {
     if (r.method != "POST") return Error(405, "POST only");
     std::lock_guard<std::mutex> hold(s.mutex);
-    if (!analytics_server::ConstantTimeEquals(r.Header("x-api-key"), s.apiKey)) return Error(401, "invalid API key");
-    const std::string token = s.tokens.Issue(std::chrono::seconds(s.tokenTtl), std::chrono::system_clock::now());
+    if (!analytics_server::ConstantTimeEquals(r.Header("x-api-key"), s.apiKey))
+        return Error(401, "invalid API key");
+    const std::string token =
+        s.tokens.Issue(std::chrono::seconds(s.tokenTtl), std::chrono::system_clock::now());
     return Json(200, {{"status", "success"}, {"token", token}, {"expires_in", s.tokenTtl}});
 }
 
@@ -297,8 +317,9 @@ Response Events(State& s, const Request& r) {
         sqlite3_free(err);
         return Error(500, "the database is busy");
     }
-    const long long now =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
     for (const Event& e : *events) {
         sqlite3_stmt* q = s.upsert;
         sqlite3_reset(q);
@@ -330,8 +351,9 @@ nlohmann::json Stats(State& s) {
     nlohmann::json byName = nlohmann::json::object();
     long long total = 0, copies = 0;
     sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(s.db, "SELECT event_name, COUNT(*), SUM(copies) FROM events GROUP BY event_name ORDER BY event_name",
-                       -1, &q, nullptr);
+    sqlite3_prepare_v2(
+        s.db, "SELECT event_name, COUNT(*), SUM(copies) FROM events GROUP BY event_name ORDER BY event_name",
+        -1, &q, nullptr);
     while (q && sqlite3_step(q) == SQLITE_ROW) {
         const char* name = reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
         byName[name ? name : ""] = sqlite3_column_int64(q, 1);
@@ -339,17 +361,19 @@ nlohmann::json Stats(State& s) {
         copies += sqlite3_column_int64(q, 2);
     }
     sqlite3_finalize(q);
-    return {{"events", total}, {"copies_received", copies}, {"by_name", byName}, {"requests", s.requests.size()}};
+    return {
+        {"events", total}, {"copies_received", copies}, {"by_name", byName}, {"requests", s.requests.size()}};
 }
 
 nlohmann::json StoredEvents(State& s) {
     std::lock_guard<std::mutex> hold(s.mutex);
     nlohmann::json list = nlohmann::json::array();
     sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(s.db,
-                       "SELECT event_id, event_name, player_id, session_id, timestamp, parameters, copies FROM events "
-                       "ORDER BY rowid",
-                       -1, &q, nullptr);
+    sqlite3_prepare_v2(
+        s.db,
+        "SELECT event_id, event_name, player_id, session_id, timestamp, parameters, copies FROM events "
+        "ORDER BY rowid",
+        -1, &q, nullptr);
     auto text = [&q](int i) {
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(q, i));
         return std::string(p ? p : "", static_cast<std::size_t>(sqlite3_column_bytes(q, i)));
@@ -409,7 +433,8 @@ void PrintStats(State& s) {
     const nlohmann::json st = Stats(s);
     std::printf("stored events: %lld (copies received: %lld)\n", st["events"].get<long long>(),
                 st["copies_received"].get<long long>());
-    for (const auto& [name, count] : st["by_name"].items()) std::printf("  %8lld  %s\n", count.get<long long>(), name.c_str());
+    for (const auto& [name, count] : st["by_name"].items())
+        std::printf("  %8lld  %s\n", count.get<long long>(), name.c_str());
     std::fflush(stdout);
 }
 
@@ -435,12 +460,17 @@ void Serve(int fd, bool loopbackPeer) {
         std::optional<int> forced;
         {
             std::lock_guard<std::mutex> hold(s.mutex);
-            if (s.noReply.Takes(endpoint)) hang = true;
-            else if (s.reply.Takes(endpoint)) forced = s.reply.status;
+            if (s.noReply.Takes(endpoint))
+                hang = true;
+            else if (s.reply.Takes(endpoint))
+                forced = s.reply.status;
             if (!hang && s.slow.Takes(endpoint)) delay = s.slow.ms;
             if (s.print)
-                std::printf("request %s %s, %zu bytes%s\n", req->method.c_str(), path.c_str(), req->body.size(),
-                            hang ? " (no reply)" : forced ? " (forced reply)" : "");
+                std::printf("request %s %s, %zu bytes%s\n", req->method.c_str(), path.c_str(),
+                            req->body.size(),
+                            hang     ? " (no reply)"
+                            : forced ? " (forced reply)"
+                                     : "");
         }
         if (hang) {
             // Held open, never answered, until the client gives up (or a minute passes).
@@ -455,14 +485,20 @@ void Serve(int fd, bool loopbackPeer) {
             ::close(fd);
             return;
         }
-        if (forced) out = *forced == 204 ? Response{204, "", ""} : Error(*forced, "forced reply");
-        else if (endpoint == "init") out = Init(s, *req);
-        else out = Events(s, *req);
+        if (forced)
+            out = *forced == 204 ? Response{204, "", ""} : Error(*forced, "forced reply");
+        else if (endpoint == "init")
+            out = Init(s, *req);
+        else
+            out = Events(s, *req);
         if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         {
             std::lock_guard<std::mutex> hold(s.mutex);
-            const long long at = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s.started).count();
-            s.requests.push_back({endpoint, out.status, analytics_server::Sha256Hex(req->body), req->body.size(), at});
+            const long long at = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - s.started)
+                                     .count();
+            s.requests.push_back(
+                {endpoint, out.status, analytics_server::Sha256Hex(req->body), req->body.size(), at});
             if (s.requests.size() > 10000) s.requests.pop_front();
             if (s.print && out.status != 200) std::printf("answered %d: %s\n", out.status, out.body.c_str());
             if (s.print) std::fflush(stdout);
@@ -477,8 +513,11 @@ void Serve(int fd, bool loopbackPeer) {
         nlohmann::json list = nlohmann::json::array();
         std::lock_guard<std::mutex> hold(s.mutex);
         for (const auto& q : s.requests)
-            list.push_back({{"endpoint", q.endpoint}, {"status", q.status}, {"body_sha256", q.bodySha256},
-                            {"body_bytes", q.bodyBytes}, {"at_ms", q.atMs}});
+            list.push_back({{"endpoint", q.endpoint},
+                            {"status", q.status},
+                            {"body_sha256", q.bodySha256},
+                            {"body_bytes", q.bodyBytes},
+                            {"at_ms", q.atMs}});
         out = Json(200, {{"requests", list}});
     } else if (path == "/control") {
         out = Control(s, *req);
@@ -497,8 +536,10 @@ bool OpenStore(State& s, const fs::path& file) {
     }
     const char* schema =
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE IF NOT EXISTS events (event_id TEXT PRIMARY KEY, event_name TEXT NOT NULL, player_id TEXT,"
-        " session_id TEXT, timestamp TEXT, parameters TEXT, received_at INTEGER, copies INTEGER NOT NULL DEFAULT 1);"
+        "CREATE TABLE IF NOT EXISTS events (event_id TEXT PRIMARY KEY, event_name TEXT NOT NULL, player_id "
+        "TEXT,"
+        " session_id TEXT, timestamp TEXT, parameters TEXT, received_at INTEGER, copies INTEGER NOT NULL "
+        "DEFAULT 1);"
         "CREATE INDEX IF NOT EXISTS events_by_name ON events(event_name);";
     char* err = nullptr;
     if (sqlite3_exec(s.db, schema, nullptr, nullptr, &err) != SQLITE_OK) {
@@ -628,21 +669,21 @@ int main(int argc, char** argv) {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
     if (::inet_pton(AF_INET, bind.c_str(), &addr.sin_addr) != 1) return fail("--bind takes an IPv4 address");
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener, 128) != 0) {
-        std::cerr << "analytics-server: cannot listen on " << bind << ":" << port << ": " << std::strerror(errno) << "\n";
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listener, 128) != 0) {
+        std::cerr << "analytics-server: cannot listen on " << bind << ":" << port << ": "
+                  << std::strerror(errno) << "\n";
         return 1;
     }
     socklen_t len = sizeof addr;
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
     const int actual = ntohs(addr.sin_port);
-    {
-        std::ofstream(dataDir / "port") << actual << "\n";
-    }
+    { std::ofstream(dataDir / "port") << actual << "\n"; }
     std::printf("analytics-server: listening on %s:%d (data in %s, API key in %s)\n", bind.c_str(), actual,
                 dataDir.c_str(), (dataDir / "api-key").c_str());
     std::fflush(stdout);
 
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = OnSignal;
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
