@@ -182,6 +182,31 @@ TEST_F(ServerOnTheWire, TheClientGoesStraightToTheServerWhateverProxyTheEnvironm
     EXPECT_EQ(ok.status, 200) << ok.error;
 }
 
+TEST_F(ServerOnTheWire, AnAsynchronousCallMovesOnlyWhenAdvancedAndIsDroppedWithItsLastHandle) {
+    engine::HttpRequest r;
+    r.url = "http://" + server.Host() + "/gameanalytics/sdk-serverside-apis/init.php";
+    r.headers = {{"X-API-KEY", server.Key()}};
+    auto call = client.PostAsync(r);
+    EXPECT_FALSE(call->Done());
+    EXPECT_EQ(client.InFlight(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(call->Done()) << "nothing moves between frames";
+    for (int i = 0; i < 2000 && !call->Done(); ++i) {
+        client.WaitForActivity(std::chrono::milliseconds(5));
+        client.Advance();
+    }
+    ASSERT_TRUE(call->Done());
+    EXPECT_EQ(call->Response().status, 200);
+    EXPECT_EQ(client.InFlight(), 0u);
+
+    server.Control({{"no_reply", {{"count", 1}}}});
+    auto abandoned = client.PostAsync(r);
+    client.Advance();
+    abandoned.reset();
+    client.Advance();
+    EXPECT_EQ(client.InFlight(), 0u) << "a call nobody waits for is dropped";
+}
+
 TEST_F(ServerOnTheWire, BadTokensAreRefusedWith401AndBadBodiesWith400) {
     const std::string token = Token();
     EXPECT_EQ(Batch("", OneEvent("a")).status, 401);
