@@ -2,6 +2,7 @@
 // against the real local server: nothing that was saved is lost, and nothing is stored twice.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -75,7 +76,9 @@ TEST(AnalyticsTransportKills, EveryEventSavedBeforeAKillReachesTheServerOnceByIt
     std::set<std::string> required;  // added before a save that returned
     std::set<std::string> added;     // every id a child said it added
     int killed = 0;
-    const int kills = 100;
+    // ./dev soak runs many more (QANDAN_TRANSPORT_KILLS).
+    const char* asked = std::getenv("QANDAN_TRANSPORT_KILLS");
+    const int kills = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 100;
     for (int run = 0; run < kills; ++run) {
         const unsigned seed = rng();
         Child child([&](const Child::Voice& voice) { RunUntilKilled(server, dir.path(), seed, voice); });
