@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -178,7 +179,8 @@ TEST_F(ServerOnTheWire, TheClientGoesStraightToTheServerWhateverProxyTheEnvironm
     for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"})
         ::setenv(name, "http://127.0.0.1:9", 1);
     const auto ok = Post("init.php", {{"X-API-KEY", server.Key()}});
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"}) ::unsetenv(name);
+    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "ALL_PROXY", "all_proxy"})
+        ::unsetenv(name);
     EXPECT_EQ(ok.status, 200) << ok.error;
 }
 
@@ -247,6 +249,82 @@ TEST_F(ServerOnTheWire, SwitchesForceRepliesDelayThemOrWithholdThem) {
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0]["status"], 200);
     EXPECT_EQ(server.Events().size(), 2u);
+}
+
+// A TLS server whose certificate no store vouches for: the client refuses it, blocking or not.
+TEST(HttpClientTls, ACertificateTheSystemDoesNotTrustIsRefused) {
+    if (::access("/usr/bin/openssl", X_OK) != 0) GTEST_SKIP() << "no openssl program to serve TLS with";
+    testing_support::TempDir dir;
+    const std::string key = (dir.path() / "key.pem").string(), cert = (dir.path() / "cert.pem").string();
+    const std::string make =
+        "/usr/bin/openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+        key + " -out " + cert + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    // A free port: bound, read back and let go.
+    int port = 0;
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+        ::close(fd);
+    }
+    std::vector<std::string> args = {"/usr/bin/openssl",
+                                     "s_server",
+                                     "-quiet",
+                                     "-www",
+                                     "-accept",
+                                     "127.0.0.1:" + std::to_string(port),
+                                     "-cert",
+                                     cert,
+                                     "-key",
+                                     key};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    bool up = false;
+    for (int i = 0; i < 500 && !up; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(fd);
+        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (up) {
+        engine::HttpClient client;
+        engine::HttpRequest r;
+        r.url = "https://127.0.0.1:" + std::to_string(port) + "/";
+        const auto blocking = client.PostBlocking(r);
+        EXPECT_FALSE(blocking.replied);
+        EXPECT_NE(blocking.error.find("certificate"), std::string::npos) << blocking.error;
+        auto call = client.PostAsync(r);
+        for (int i = 0; i < 2000 && !call->Done(); ++i) {
+            client.WaitForActivity(std::chrono::milliseconds(5));
+            client.Advance();
+        }
+        ASSERT_TRUE(call->Done());
+        EXPECT_FALSE(call->Response().replied);
+        EXPECT_NE(call->Response().error.find("certificate"), std::string::npos) << call->Response().error;
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(up) << "openssl s_server did not start";
 }
 
 }  // namespace
