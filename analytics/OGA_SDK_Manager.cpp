@@ -49,6 +49,7 @@ void OGA_SDK_Manager::Awake() {
     engine().DontDestroyOnLoad(gameObject());
     // Sessions follow pauses by wall-clock time, so the app keeps running behind other apps.
     engine().app.runInBackground = true;
+    ApplyServerChoice();
     Initialize();
     StartBackgroundRoutine(AutoFlush());
 }

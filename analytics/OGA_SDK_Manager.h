@@ -14,6 +14,7 @@
 #include "analytics/OGA_EventModel.h"
 #include "analytics/OGA_Parameters.h"
 #include "engine/Component.h"
+#include "engine/Http.h"
 #include "engine/Ref.h"
 #include "engine/Routine.h"
 
@@ -82,6 +83,13 @@ public:
     bool isOnErrorHandler = true;
     float sessionTimeoutMinutes = 10;
     float sendHealthInterval = 60;  // seconds
+    // The analytics server: its host (with a port if not the scheme's own, no scheme, no path).
+    // Empty, or no apiKey: nothing is sent and events wait in the queue and its file.
+    std::string serverHost;
+    // Plain http:// requests (the fallback after a failed https authentication, and batches and
+    // synchronous authentication while isHttps is false) carry the key and every event in the
+    // clear, so they are made only while this is on: for a development server on loopback.
+    bool allowInsecureTransport = false;
 
     // Guards queue and isSending. Re-entrant: a flush under the lock may save the queue,
     // which takes it again.
@@ -123,6 +131,8 @@ public:
         c.Field("isOnErrorHandler", &OGA_SDK_Manager::isOnErrorHandler);
         c.Field("sessionTimeoutMinutes", &OGA_SDK_Manager::sessionTimeoutMinutes);
         c.Field("sendHealthInterval", &OGA_SDK_Manager::sendHealthInterval);
+        c.Field("serverHost", &OGA_SDK_Manager::serverHost);
+        c.Field("allowInsecureTransport", &OGA_SDK_Manager::allowInsecureTransport);
         c.Field("logMode", &OGA_SDK_Manager::logMode);
         c.Field("AutoSessionHandling", &OGA_SDK_Manager::AutoSessionHandling);
         c.Call("StartSession", &OGA_SDK_Manager::StartSession);
@@ -133,6 +143,17 @@ public:
     OGA_SDK_Manager(const OGA_SDK_Manager&) = delete;
 
     static OGA_SDK_Manager* Instance(engine::Engine& engine);
+
+    // A server chosen for this engine's run (the command line's development server): the
+    // manager takes it over its authored settings when it wakes.
+    struct ServerChoice {
+        std::string host;
+        std::optional<std::string> apiKey;  // nullopt: keep the authored key
+        bool allowInsecureTransport = false;
+    };
+    static void UseServer(engine::Engine& engine, ServerChoice choice);
+    // A host that names this machine: localhost, 127.0.0.0/8 or ::1, with or without a port.
+    static bool IsLoopbackHost(std::string_view host);
 
     // The queue file in the app's data directory (empty without one).
     std::filesystem::path FilePath() const;
@@ -178,6 +199,14 @@ public:
     void Flush();
     void TryFlushQueueOnPause();
     void TryFlushQueueOnQuit();
+    // Blocking sends of the drains: the batch (after an authentication when no token is
+    // held) with 3000 ms time limits; true only for a 200 reply.
+    bool SendBatchSynchronously(const std::vector<OGA_EventModel>& batch);
+    bool AuthenticateSynchronously();
+    // A gzip stream (RFC 1952, default compression) of the bytes.
+    static std::string CompressGzip(std::string_view rawData);
+    // The name of an HTTP status as the SDK's lines write it ("NotFound"), or its number.
+    static std::string StatusName(long status);
 
     void Awake() override;
     void OnApplicationPause(bool paused) override;
@@ -190,6 +219,15 @@ private:
     engine::Routine SessionTimeoutCheck();
     engine::Routine SendBatch();
     engine::Routine AuthenticateToServer();
+    // The full address of a request path under the scheme; empty when the server is not set.
+    std::string Address(bool https, const char* path) const;
+    // Whether a request may go to that scheme: the server set, and http:// allowed. A refusal
+    // says why (a missing server once, at debug level; plain http with a warning each time).
+    bool MaySend(bool https);
+    engine::HttpRequest AuthRequest(bool https) const;
+    engine::HttpRequest BatchRequest(bool https, const std::string& body) const;
+    void ApplyServerChoice();
+    bool noServerSaid_ = false;
     void QuitSequence();
     // A file that did not read whole is copied aside, the oldest copies beyond the kept
     // number removed; says where it went, or why it could not.

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "app/AppClasses.h"
 #include "app/MainPageScene.h"
 #include "app/Match3Scene.h"
+#include "analytics/OGA_SDK_Manager.h"
 #include "board/LevelFile.h"
 #include "board/LevelManager.h"
 #include "board/LevelProperties.h"
@@ -76,6 +78,12 @@ std::string Usage() {
            "  --billing-twice    the desktop store sends every purchase and consume answer twice\n"
            "  --billing-key PEM  the desktop store's signing key (default: the test key of the\n"
            "                     build, " + game::billing::BuildDesktopSigningKey().string() + ")\n"
+           "  --analytics-host HOST:PORT  send the analytics events to this server instead of the\n"
+           "                     configured one (e.g. tools' analytics-server on 127.0.0.1:8765);\n"
+           "                     plain http is allowed only when it is on this machine\n"
+           "  --analytics-key KEY  the API key for that server\n"
+           "  --analytics-key-file FILE  the API key, read from the first line of FILE (the\n"
+           "                     server writes its own to DIR/api-key)\n"
            "  --version          print the version and exit\n"
            "  --help             print this and exit\n"
            "Scripted and off-screen runs, and runs with --level, use a fresh store of their own\n"
@@ -241,6 +249,24 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
             o.reportFps = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--analytics-host") {
+            if (!value(text)) return {std::nullopt, 2};
+            // A host and maybe a port, nothing else: the scheme and the paths are the SDK's.
+            const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' ||
+                       c == '[' || c == ']';
+            });
+            if (!plain)
+                return fail("--analytics-host takes a host and port like 127.0.0.1:8765 (no scheme, no path), not '" +
+                            text + "'");
+            o.analyticsHost = text;
+        } else if (a == "--analytics-key") {
+            if (!value(text)) return {std::nullopt, 2};
+            if (text.empty()) return fail("--analytics-key takes a key, not an empty text");
+            o.analyticsKey = text;
+        } else if (a == "--analytics-key-file") {
+            if (!value(text)) return {std::nullopt, 2};
+            o.analyticsKeyFile = text;
         } else {
             err << "qandan: unknown option '" << a << "'\n" << Usage();
             return {std::nullopt, 2};
@@ -249,6 +275,10 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
     if (!o.renderSound.empty() && !o.renderMusic.empty())
         return fail("--render-sound and --render-music each write one file: give one");
     if (o.renderSeconds >= 0 && o.renderMusic.empty()) return fail("--seconds goes with --render-music");
+    if ((o.analyticsKey || !o.analyticsKeyFile.empty()) && o.analyticsHost.empty())
+        return fail("--analytics-key and --analytics-key-file go with --analytics-host");
+    if (o.analyticsKey && !o.analyticsKeyFile.empty())
+        return fail("--analytics-key and --analytics-key-file both give the key: give one");
     if (o.after >= 0) {
         if (o.screenshot.empty()) return fail("--after SECONDS needs --screenshot PNG");
         if (hadFrames) return fail("--after and --frames both say when to stop: give one");
@@ -533,6 +563,24 @@ std::unique_ptr<Game> Game::Start(const Options& options, const std::filesystem:
     desktopStore.twice = options.billingTwice;
     desktopStore.signingKey = options.billingKey;
     if (prepare) prepare(e);
+    if (!options.analyticsHost.empty()) {
+        OrvoGameAnalytics::OGA_SDK_Manager::ServerChoice server;
+        server.host = options.analyticsHost;
+        server.apiKey = options.analyticsKey;
+        if (!options.analyticsKeyFile.empty()) {
+            auto text = engine::files::ReadText(options.analyticsKeyFile);
+            const std::string key = text ? text->substr(0, text->find_first_of("\r\n")) : std::string();
+            if (key.empty()) {
+                err << "qandan: --analytics-key-file " << options.analyticsKeyFile.string() << ": no key in it\n";
+                exitCode = 2;
+                return nullptr;
+            }
+            server.apiKey = key;
+        }
+        // The key and the events travel in the clear over http: only to this machine.
+        server.allowInsecureTransport = OrvoGameAnalytics::OGA_SDK_Manager::IsLoopbackHost(server.host);
+        OrvoGameAnalytics::OGA_SDK_Manager::UseServer(e, std::move(server));
+    }
 
     const std::string first = RegisterScenes(e, options.debugPanel);
     // Without its content the game cannot show anything sensible: stop at once and say why.

@@ -49,6 +49,9 @@ struct Options {
     double billingDelay = 0;
     bool billingTwice = false;
     std::filesystem::path billingKey;
+    std::string analyticsHost;                // --analytics-host HOST:PORT: the analytics server to send to
+    std::optional<std::string> analyticsKey;  // --analytics-key KEY
+    std::filesystem::path analyticsKeyFile;   // --analytics-key-file FILE: the key, on its first line
 
     enum class Mode {
         Window,  // the game in a window, for a player

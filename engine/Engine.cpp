@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 
 #include "engine/Camera.h"
+#include "engine/Http.h"
 #include "engine/HitArea2D.h"
 
 namespace engine {
@@ -51,6 +52,11 @@ Engine::~Engine() {
     prefs.Save();
     graveyard_.clear();
     componentGraveyard_.clear();
+}
+
+HttpClient& Engine::http() {
+    if (!http_) http_ = std::make_unique<HttpClient>();
+    return *http_;
 }
 
 void Engine::NoteWithoutUpdate(ComponentCloner cloner, bool fixed) {
@@ -604,6 +610,7 @@ void Engine::RunFrame(double realDt, bool capDelta) {
 
     RunStarts();
     RunUpdates(false);
+    if (http_) http_->Advance();
     scheduler_->RunWaits();
     if (render_) {
         try {

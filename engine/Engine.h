@@ -71,6 +71,8 @@ struct EngineSettings {
 // fixed steps -> Start of newly enabled components -> Update -> routines whose wait is over
 // -> rendering -> end-of-frame routines -> destruction of objects destroyed this frame -> a
 // requested scene load -> preference commit.
+class HttpClient;
+
 class Engine {
 public:
     using Settings = EngineSettings;
@@ -162,6 +164,10 @@ public:
     void Restart(std::uint32_t seed);
 
     RoutineScheduler& routines() { return *scheduler_; }
+    // The HTTP client, made on first use (a game that sends nothing never starts one); its
+    // requests in flight advance once a frame, just before the routines' waits are checked.
+    HttpClient& http();
+    bool HasHttp() const { return http_ != nullptr; }
     void SetRenderer(std::function<void(Engine&)> render) { render_ = std::move(render); }
 
     // Runs `f` (a component callback), logging an escaped exception and going on.
@@ -202,6 +208,7 @@ private:
 
     Settings settings_;
     std::unique_ptr<RoutineScheduler> scheduler_;
+    std::unique_ptr<HttpClient> http_;
     struct SceneEntry {
         std::string name;
         SceneBuilder build;

@@ -6,4 +6,4 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 exec "$root/tools/fuzz-target" scene_reader_fuzz "${1:-$root/build/fuzz-scene}" "$here/corpus" \
   "${FUZZ_SECONDS:-15}" 8192 \
-  "$here/SceneReaderFuzz.cpp" "$root"/engine/*.cpp -lsqlite3 -lcrypto -lDetour -lRecast
+  "$here/SceneReaderFuzz.cpp" "$root"/engine/*.cpp -lsqlite3 -lcrypto -lcurl -lDetour -lRecast

@@ -1,0 +1,178 @@
+// The whole game pointed at the local server with the command line's options: the first
+// level played and won from the intro, and the server holding what the level raised.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "analytics/OGA_SDK_Manager.h"
+#include "analytics/published/PublishedSink.h"
+#include "app/GameApp.h"
+#include "app/ScriptedPlay.h"
+#include "board/LevelManager.h"
+#include "board/MyGamePiece.h"
+#include "board/MyGrid.h"
+#include "engine/Button.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Http.h"
+#include "engine/Scene.h"
+#include "shell/PrefKeys.h"
+#include "tests/support/LocalAnalyticsServer.h"
+#include "tests/support/TestEngine.h"
+
+namespace {
+
+using testing_support::LocalAnalyticsServer;
+
+class PointedGame {
+  public:
+    explicit PointedGame(const LocalAnalyticsServer& server) {
+        std::ostringstream out, err;
+        app::ParseResult r = app::ParseArgs(
+            {"--headless", "--frames", "1", "--seed", "3", "--data-dir", dir_.path().string(),
+             "--analytics-host", server.Host(), "--analytics-key-file", server.KeyFile().string()},
+            out, err);
+        if (!r.options) throw std::runtime_error(err.str());
+        int code = 0;
+        game_ = app::Game::Start(*r.options, "", 1080, 1920, err, code);
+        if (!game_) throw std::runtime_error(err.str());
+    }
+    engine::Engine& e() { return game_->engine(); }
+    std::string Scene() { return e().activeScene() ? e().activeScene()->name() : std::string(); }
+    engine::GameObject* At(const std::string& path) { return e().activeScene()->Find(path, true); }
+    bool Tap(const std::string& path) {
+        engine::GameObject* o = At(path);
+        auto* b = o ? o->GetComponent<engine::Button>() : nullptr;
+        return b && b->Click();
+    }
+    // Frames of 1/60 s; the sockets get a moment while a request is in flight.
+    void Step() {
+        if (e().HasHttp() && e().http().InFlight() > 0)
+            e().http().WaitForActivity(std::chrono::milliseconds(1));
+        e().Frame(1.0 / 60);
+    }
+    bool RunUntil(const std::function<bool()>& done, double seconds) {
+        const double until = e().time.time + seconds;
+        while (e().time.time < until) {
+            if (done()) return true;
+            Step();
+        }
+        return done();
+    }
+    game::MyGrid* Grid() { return e().FindObjectOfType<game::MyGrid>(true); }
+    bool PlayTheHint() {
+        game::MyGrid& g = *Grid();
+        if (!g.FindBestMatch() || g.BestMatchNumber < 0) return false;
+        const auto& best = g.Matches[static_cast<std::size_t>(g.BestMatchNumber)];
+        const int direction = g.MatchDirections[static_cast<std::size_t>(g.BestMatchNumber)];
+        game::MyGamePiece* mover = best.empty() ? nullptr : best.front().get();
+        if (!mover) return false;
+        const int dx = direction == 1 ? 1 : direction == 2 ? -1 : 0;
+        const int dy = direction == 3 ? 1 : direction == 4 ? -1 : 0;
+        app::ScriptedPlay play({{mover->X(), mover->Y(), mover->X() + dx, mover->Y() + dy}}, /*settle*/ true);
+        for (int frames = 0; !play.done() && frames < 20000; ++frames) {
+            play.BeforeFrame(e());
+            if (!play.done()) Step();
+        }
+        return play.played() == 1;
+    }
+
+  private:
+    testing_support::TempDir dir_;
+    std::unique_ptr<app::Game> game_;
+};
+
+TEST(AnalyticsEndToEnd, AWonFirstLevelReachesTheServerWithItsProgressionResourceAndDesignEvents) {
+    LocalAnalyticsServer server;
+    PointedGame g(server);
+    auto* m = OrvoGameAnalytics::OGA_SDK_Manager::Instance(g.e());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->serverHost, server.Host());
+    EXPECT_TRUE(m->allowInsecureTransport) << "the server is on loopback";
+
+    ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "MainPage"; }, 5));
+    ASSERT_TRUE(g.Tap("Canvas/General/LevelButton"));
+    ASSERT_TRUE(g.RunUntil([&] { return g.At("Canvas/IntroUI/IntroWindow")->activeInHierarchy(); }, 3));
+    g.RunUntil([] { return false; }, 1);
+    ASSERT_TRUE(g.Tap("Canvas/IntroUI/IntroWindow/PlayButton"));
+    ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "Match3"; }, 5));
+    g.Step();
+    game::LevelManager* level = g.Grid()->levelManager();
+    ASSERT_NE(level, nullptr);
+    for (int moves = 0; !level->AllGoalsComplete(); ++moves) {
+        ASSERT_LT(moves, level->moveNumber) << "level 1 was not won by the hint";
+        ASSERT_TRUE(g.RunUntil([&] { return g.Grid()->GamePlayEnable || level->AllGoalsComplete(); }, 20));
+        if (level->AllGoalsComplete()) break;
+        ASSERT_TRUE(g.PlayTheHint());
+    }
+    ASSERT_TRUE(g.RunUntil([&] { return g.At("Canvas/CompleteLevel/Counter3")->activeSelf(); }, 10));
+    ASSERT_TRUE(g.Tap("Canvas/CompleteLevel/CollectButton"));
+    ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "MainPage"; }, 5));
+    // The periodic flush sends what it can; the quit drains the rest.
+    g.RunUntil([&] { return m->queue.empty(); }, 30);
+    g.e().Quit();
+    EXPECT_TRUE(m->queue.empty());
+
+    const nlohmann::json stored = server.Events();
+    auto find = [&](const std::string& name) -> nlohmann::json {
+        for (const auto& ev : stored)
+            if (ev["event_name"] == name) return ev;
+        return nullptr;
+    };
+    const int coins = g.e().prefs.GetInt(game::PrefKeys::Coins, -1);
+    ASSERT_GT(coins, 0);
+    std::vector<std::string> levelEvents;
+    for (const auto& ev : stored) {
+        const std::string name = ev["event_name"];
+        if (name.rfind("resource:", 0) == 0 || name.rfind("progression:", 0) == 0)
+            levelEvents.push_back(name);
+    }
+    EXPECT_EQ(levelEvents,
+              (std::vector<std::string>{"resource:Source:Live:5", "progression:Start:Level1",
+                                        "resource:Source:Coin:" + std::to_string(coins),
+                                        "resource:Source:Star:1", "progression:Complete:Level1"}));
+
+    // Each of the published SDK's twins has the same flow, currency, amount, type and id, and
+    // the maker's carries the balance after the change.
+    int checked = 0;
+    for (const auto& p : published::PublishedSink::Of(g.e()).events()) {
+        using Kind = published::PublishedEvent::Kind;
+        if (p.kind == Kind::Resource) {
+            const std::string prefix = std::string("resource:Source:") + p.currency + ":";
+            nlohmann::json ev;
+            for (const auto& s : stored)
+                if (s["event_name"].get<std::string>().rfind(prefix, 0) == 0) ev = s;
+            ASSERT_TRUE(ev.is_object()) << prefix;
+            EXPECT_EQ(ev["parameters"]["itemType"], p.itemType) << prefix;
+            EXPECT_EQ(ev["parameters"]["itemId"], p.itemId) << prefix;
+            if (p.currency == "Coin") {
+                EXPECT_EQ(ev["parameters"]["totalAmount"].get<double>(), coins);
+            }
+            ++checked;
+        } else if (p.kind == Kind::Progression) {
+            const std::string name =
+                "progression:" +
+                std::string(p.progressionStatus == published::ProgressionStatus::Start ? "Start"
+                                                                                       : "Complete") +
+                ":" + p.progression01;
+            const auto ev = find(name);
+            ASSERT_TRUE(ev.is_object()) << name;
+            EXPECT_TRUE(ev["parameters"].contains("score")) << name;
+            ++checked;
+        } else if (p.kind == Kind::Design) {
+            const auto ev = find("design:" + p.eventId);
+            ASSERT_TRUE(ev.is_object()) << p.eventId;
+            EXPECT_EQ(ev["parameters"]["value"].get<double>(), p.value.value_or(0)) << p.eventId;
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 5);
+    EXPECT_TRUE(find("session_start").is_object());
+    EXPECT_TRUE(find("session_end").is_object());
+    // Every event of the run is stored once, whatever was sent twice.
+    std::set<std::string> ids;
+    for (const auto& ev : stored) EXPECT_TRUE(ids.insert(ev["event_id"].get<std::string>()).second);
+}
+
+}  // namespace
