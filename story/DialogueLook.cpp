@@ -1,0 +1,21 @@
+#include "story/DialogueLook.h"
+
+#include "engine/GameObject.h"
+#include "engine/Image.h"
+
+namespace game {
+
+void DialogueLook::Only(std::string who) {
+    const bool man = who != "woman";
+    const bool woman = who != "man";
+    if (engine::Image* m = manPortrait.get()) m->gameObject().SetActive(man);
+    if (engine::Image* w = womanPortrait.get()) w->gameObject().SetActive(woman);
+    Speaker(who == "both" ? "man" : who);
+}
+
+void DialogueLook::Speaker(std::string who) {
+    if (engine::Image* m = manPortrait.get()) m->color = who == "man" ? engine::Color::white() : listening;
+    if (engine::Image* w = womanPortrait.get()) w->color = who == "man" ? listening : engine::Color::white();
+}
+
+}  // namespace game

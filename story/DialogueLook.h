@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+#include "engine/Color.h"
+#include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class Image;
+}
+
+namespace game {
+
+// The dialogue box's portraits as its animator states want them: which portraits are there
+// ("Only") and who speaks ("Speaker": that portrait bright, the other one shaded). The box's
+// states call these at their start.
+class DialogueLook : public engine::Component {
+public:
+    engine::Ref<engine::Image> manPortrait;
+    engine::Ref<engine::Image> womanPortrait;
+    engine::Color listening{0.62f, 0.6f, 0.66f, 1.0f};
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("manPortrait", &DialogueLook::manPortrait);
+        c.Field("womanPortrait", &DialogueLook::womanPortrait);
+        c.Field("listening", &DialogueLook::listening);
+        c.Call("Only", &DialogueLook::Only);
+        c.Call("Speaker", &DialogueLook::Speaker);
+    }
+
+    // "man", "woman" or "both".
+    void Only(std::string who);
+    // "man" or "woman".
+    void Speaker(std::string who);
+};
+
+}  // namespace game
