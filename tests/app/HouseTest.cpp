@@ -372,17 +372,17 @@ TEST(Tasks, BuyingWithTheExactBalanceChargesOnceEvenWhenTappedAgainWhileTheWindo
 TEST(Tasks, TheTaskButtonOpensOnlyOnceTheFirstTwoLevelsAndTheirCutscenesAreDone) {
     struct Case {
         int next;  // -1: absent
-        int level;
+        int level;  // -1: absent
         bool open, help;
         bool plays;  // a cutscene plays by itself (the page's interface waits for it)
     };
-    for (const Case& c : {Case{-1, 1, false, false, true}, Case{1, 1, false, false, false}, Case{1, 2, false, false, true},
+    for (const Case& c : {Case{-1, 1, false, false, true}, Case{1, -1, false, false, false}, Case{1, 1, false, false, false}, Case{1, 2, false, false, true},
                           Case{2, 3, true, true, false}, Case{2, 4, true, false, false}}) {
         SCOPED_TRACE(testing::Message() << c.next << " " << c.level);
         Page p(
             [&c](engine::Prefs& s) {
                 if (c.next >= 0) s.SetInt(PrefKeys::NextCutsceneNumber, c.next);
-                s.SetInt(PrefKeys::FinalLevel, c.level);
+                if (c.level >= 0) s.SetInt(PrefKeys::FinalLevel, c.level);
             },
             /*firstLaunch*/ c.next < 0);
         EXPECT_EQ(p.At("Canvas/General/TasksButton").GetComponent<engine::Button>()->interactable, c.open);
