@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "story/CharacterBehaviorManager.h"
 
 namespace game {
 
@@ -16,6 +17,11 @@ void DialogueLook::Only(std::string who) {
 void DialogueLook::Speaker(std::string who) {
     if (engine::Image* m = manPortrait.get()) m->color = who == "man" ? engine::Color::white() : listening;
     if (engine::Image* w = womanPortrait.get()) w->color = who == "man" ? listening : engine::Color::white();
+    const bool manSpeaks = who == "man";
+    if (CharacterBehaviorManager* m = man.get(); m && m->gameObject().activeInHierarchy())
+        manSpeaks ? m->SetBoolTrue("Talking") : m->SetBoolFalse("Talking");
+    if (CharacterBehaviorManager* w = woman.get(); w && w->gameObject().activeInHierarchy())
+        manSpeaks ? w->SetBoolFalse("Talking") : w->SetBoolTrue("Talking");
 }
 
 }  // namespace game

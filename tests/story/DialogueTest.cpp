@@ -11,6 +11,8 @@
 #include "engine/TimelinePlayer.h"
 #include "story/CutsceneManagerNew.h"
 #include "story/DialogueCreator.h"
+#include "story/CharacterBehaviorManager.h"
+#include "story/DialogueLook.h"
 #include "story/DialogueManager.h"
 #include "tests/support/TestEngine.h"
 
@@ -213,6 +215,51 @@ TEST(Dialogue, OtherSpeakersUseTheWomansPortraitAndKeepThePresentationTheyFind) 
     b.Run(2.0);
     ASSERT_TRUE(b.Tap());
     EXPECT_EQ(b.State(), "Exit");
+}
+
+}  // namespace
+
+namespace {
+
+// The box's look: the speaker's portrait bright and the listener's shaded; in the house the
+// speaker talks and the listener does not.
+TEST(Dialogue, TheSpeakersPortraitIsBrightAndTheSpeakerTalksInTheHouse) {
+    auto talker = std::make_shared<AnimatorController>(AnimatorController::FromJson(nlohmann::json::parse(R"({
+        "defaultState": "Idle", "parameters": [{"name": "Talking", "type": "bool"}],
+        "states": [{"name": "Idle", "length": 1, "loop": true}]})")));
+    game::DialogueLook* look = nullptr;
+    game::CharacterBehaviorManager *man = nullptr, *woman = nullptr;
+    Image *manPicture = nullptr, *womanPicture = nullptr;
+    auto e = testing_support::MakeEngine([&](Scene& s) {
+        for (auto [name, who] : {std::pair{"Man", &man}, std::pair{"Woman", &woman}}) {
+            auto& o = s.Create(name);
+            o.AddComponent<Animator>(talker);
+            *who = &o.AddComponent<game::CharacterBehaviorManager>();
+        }
+        manPicture = &s.Create("ManPortrait").AddComponent<Image>();
+        womanPicture = &s.Create("WomanPortrait").AddComponent<Image>();
+        look = &s.Create("Box").AddComponent<game::DialogueLook>();
+        look->manPortrait = manPicture;
+        look->womanPortrait = womanPicture;
+        look->man = man;
+        look->woman = woman;
+    });
+    e->Frame(0.02);
+    look->Only("woman");
+    EXPECT_FALSE(manPicture->gameObject().activeSelf());
+    EXPECT_TRUE(womanPicture->gameObject().activeSelf());
+    EXPECT_TRUE(woman->anim->GetBool("Talking"));
+    EXPECT_FALSE(man->anim->GetBool("Talking"));
+    look->Only("both");
+    EXPECT_TRUE(manPicture->gameObject().activeSelf());
+    EXPECT_TRUE(man->anim->GetBool("Talking"));
+    EXPECT_FALSE(woman->anim->GetBool("Talking"));
+    EXPECT_EQ(womanPicture->color.r, look->listening.r);
+    look->Speaker("woman");
+    EXPECT_EQ(womanPicture->color.r, 1.0f);
+    EXPECT_EQ(manPicture->color.r, look->listening.r);
+    EXPECT_FALSE(man->anim->GetBool("Talking"));
+    EXPECT_TRUE(woman->anim->GetBool("Talking"));
 }
 
 }  // namespace
