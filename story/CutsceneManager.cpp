@@ -23,8 +23,10 @@ engine::Routine CutsceneManager::Wait() {
 engine::Routine CutsceneManager::Act() {
     engine::Prefs& prefs = engine().prefs;
     prefs.SetInt(PrefKeys::NextCutsceneNumber, prefs.GetInt(PrefKeys::NextCutsceneNumber, 0) + 1);
-    engine::Ref<CutsceneManager> self(this);
-    co_await engine::WaitUntil([self] { return !self || self->dialogueisFinised; });
+    // The routine stops with its component, so the condition may read the component itself.
+    const CutsceneManager* self = this;
+    engine::WaitUntil finished([self] { return self->dialogueisFinised; });
+    co_await finished;
     co_await engine::WaitForSeconds(1.0);
     if (engine::Animator* a = isoCamera.get()) a->SetEnabled(false);
     if (PanZoom* p = panZoom.get()) p->SetEnabled(true);
