@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Image.h"
+#include "engine/Input.h"
 #include "engine/NavMeshAgent.h"
 #include "engine/Scene.h"
 #include "engine/TimelinePlayer.h"
@@ -79,6 +80,7 @@ void CutsceneManagerNew::SetCameraAnimator(bool enabled) {
 void CutsceneManagerNew::Start() {
     Player();
     engine::Prefs& prefs = engine().prefs;
+    if (runCutscene < 0) SetUpdateWanted(false);  // the development keys are for a development start
     if (runCutscene >= 0) {
         SetTaskButton(true);
         if (runCutscene > 2) prefs.SetInt(PrefKeys::TaskNumber, runCutscene - 3);
@@ -297,6 +299,25 @@ void CutsceneManagerNew::EndCutscene() {
     selectObjectInTimeline = false;
     running_ = false;
     if (engine::GameObject* g = generalUI.get()) g->SetActive(true);
+}
+
+void CutsceneManagerNew::DropRunning() {
+    if (engine::TimelinePlayer* p = Player()) p->Stop();
+    if (DialogueManager* box = dialogueManager.get()) box->gameObject().SetActive(false);
+    if (engine::GameObject* chooser = selectTypeOfObjects.get()) chooser->SetActive(false);
+    selectObjectInTimeline = false;
+    moveCameraToTarget = false;
+}
+
+void CutsceneManagerNew::Update() {
+    const engine::Input& input = engine().input;
+    const bool next = input.GetKeyDown(engine::KeyCode::RightArrow);
+    const bool back = input.GetKeyDown(engine::KeyCode::LeftArrow);
+    if (!next && !back) return;
+    if (back && runCutscene <= 0) return;
+    if (next && runCutscene + 1 >= CutsceneCount()) return;
+    DropRunning();
+    next ? StartNextCutscene() : StartPerviousCutscene();
 }
 
 void CutsceneManagerNew::StartNextCutscene() {

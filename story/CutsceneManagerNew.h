@@ -84,6 +84,9 @@ public:
 
     void Awake() override;
     void Start() override;
+    // A development start only: the right and left arrow keys go to the next and the previous
+    // cutscene.
+    void Update() override;
     void FixedUpdate() override;
 
     void StartCutscene(int cutsceneNumber);
@@ -119,6 +122,8 @@ private:
     void PlaceCharacter(engine::GameObject* character, bool active, engine::GameObject* position,
                         const std::string& defaultState, bool enableAgent);
     engine::TimelinePlayer* Player();
+    // Leaves the running cutscene where it is (its dialogue or choice closed) for another.
+    void DropRunning();
     bool running_ = false;  // between StartCutscene and EndCutscene
 };
 

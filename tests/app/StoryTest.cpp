@@ -15,6 +15,7 @@
 #include "engine/Button.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Animator.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -195,6 +196,29 @@ TEST(Story, ADevelopmentStartPlaysItsCutsceneReportsTheStoredNumberAndDoesNotMov
         EXPECT_TRUE(g.Shown("Canvas/General"));
         EXPECT_TRUE(g.Errors().empty()) << g.Errors().front();
     }
+}
+
+// In a development start the arrow keys step through the cutscenes, closing what is open.
+TEST(Story, InADevelopmentStartTheArrowKeysGoToTheNextAndThePreviousCutscene) {
+    Game g({"--run-cutscene", "3"}, [](engine::Prefs& s) { s.SetInt(PrefKeys::FinalLevel, 30); });
+    g.e().Frame(1.0 / 60);
+    auto cutscene = [&](int n) { return g.At("Story")->GetChild(n)->GetComponent<game::CutsceneCreator>(); };
+    ASSERT_TRUE(testing_support::PlayCutscene(g.e(), [&] { return g.Shown("Canvas/Dialogue"); }));
+    auto press = [&](engine::KeyCode key) {
+        g.e().input.PressKey(key);
+        g.e().Frame(1.0 / 60);
+        g.e().input.ReleaseKey(key);
+        g.e().Frame(1.0 / 60);
+    };
+    press(engine::KeyCode::RightArrow);
+    EXPECT_EQ(g.Driver().CS.get(), cutscene(4));
+    EXPECT_FALSE(g.Shown("Canvas/Dialogue"));
+    press(engine::KeyCode::LeftArrow);
+    press(engine::KeyCode::LeftArrow);
+    EXPECT_EQ(g.Driver().CS.get(), cutscene(2));
+    ASSERT_TRUE(testing_support::PlayCutscene(g.e()));
+    EXPECT_FALSE(g.e().prefs.HasKey(PrefKeys::NextCutsceneNumber));
+    EXPECT_TRUE(g.Errors().empty()) << g.Errors().front();
 }
 
 // The third cutscene (the stored number 2 before it) is the first that moves the task on.
