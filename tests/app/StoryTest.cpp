@@ -20,6 +20,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Text.h"
+#include "engine/TimelineData.h"
 #include "engine/TimelinePlayer.h"
 #include "shell/PrefKeys.h"
 #include "story/CutsceneCreator.h"
@@ -234,6 +235,48 @@ TEST(Story, TheEndOfTheThirdCutsceneAddsOneToTheTaskNumberAndTheSecondDoesNot) {
         ASSERT_TRUE(testing_support::PlayCutscene(g.e()));
         EXPECT_EQ(g.Pref(PrefKeys::NextCutsceneNumber), cutscene + 1);
         EXPECT_EQ(g.Pref(PrefKeys::TaskNumber), cutscene == 2 ? 6 : 5) << cutscene;
+    }
+}
+
+// What the shipped cutscenes ask of their data: a camera target, a timeline whose last call
+// ends the cutscene, dialogues and places that exist for the numbers its calls give, and a
+// choice point in every task's cutscene.
+TEST(Story, EveryShippedCutsceneHasATargetEndsByItsTimelineAndNamesWhatExists) {
+    Game g({}, [](engine::Prefs& s) {
+        s.SetInt(PrefKeys::NextCutsceneNumber, 16);
+        s.SetInt(PrefKeys::FinalLevel, 30);
+    });
+    g.e().Frame(1.0 / 60);
+    engine::GameObject* story = g.At("Story");
+    const int places = g.At("House/Points")->childCount();
+    ASSERT_EQ(g.Driver().CutsceneCount(), 16);
+    for (int n = 0; n < 16; ++n) {
+        SCOPED_TRACE(n);
+        const auto* cs = story->GetChild(n)->GetComponent<game::CutsceneCreator>();
+        ASSERT_NE(cs, nullptr);
+        ASSERT_FALSE(cs->cameraTargets.empty());
+        EXPECT_TRUE(cs->cameraTargets.front());
+        ASSERT_TRUE(cs->timeline);
+        const auto& markers = cs->timeline->markers;
+        ASSERT_FALSE(markers.empty());
+        EXPECT_EQ(markers.back().method, "CutsceneManagerNew.EndCutscene");
+        float last = 0;
+        bool chooses = false;
+        for (const auto& m : markers) {
+            last = std::max(last, m.time);
+            const int arg = std::holds_alternative<int>(m.argument) ? std::get<int>(m.argument) : -1;
+            if (m.method == "CutsceneManagerNew.ShowDialogue") {
+                ASSERT_LT(arg, static_cast<int>(cs->dialogues.size())) << m.time;
+                EXPECT_TRUE(cs->dialogues[static_cast<std::size_t>(arg)]) << m.time;
+            }
+            if (m.method.rfind("CharacterBehaviorManager.", 0) == 0 && m.method.find("To") != std::string::npos) {
+                EXPECT_LT(arg, places) << m.method << " @" << m.time;
+            }
+            chooses = chooses || m.method == "CutsceneManagerNew.DoObjectsManager";
+        }
+        EXPECT_EQ(markers.back().time, last);  // nothing after the end
+        EXPECT_EQ(chooses, n >= 2);
+        EXPECT_EQ(static_cast<bool>(cs->objectsManager), n >= 2);
     }
 }
 
