@@ -7,10 +7,10 @@
 namespace game {
 
 void DialogueLook::Only(std::string who) {
-    const bool man = who != "woman";
-    const bool woman = who != "man";
-    if (engine::Image* m = manPortrait.get()) m->gameObject().SetActive(man);
-    if (engine::Image* w = womanPortrait.get()) w->gameObject().SetActive(woman);
+    const bool showMan = who != "woman";
+    const bool showWoman = who != "man";
+    if (engine::Image* m = manPortrait.get()) m->gameObject().SetActive(showMan);
+    if (engine::Image* w = womanPortrait.get()) w->gameObject().SetActive(showWoman);
     Speaker(who == "both" ? "man" : who);
 }
 
@@ -22,6 +22,11 @@ void DialogueLook::Speaker(std::string who) {
         manSpeaks ? m->SetBoolTrue("Talking") : m->SetBoolFalse("Talking");
     if (CharacterBehaviorManager* w = woman.get(); w && w->gameObject().activeInHierarchy())
         manSpeaks ? w->SetBoolFalse("Talking") : w->SetBoolTrue("Talking");
+}
+
+void DialogueLook::Quiet() {
+    for (const auto& who : {man, woman})
+        if (CharacterBehaviorManager* c = who.get(); c && c->gameObject().activeInHierarchy()) c->SetBoolFalse("Talking");
 }
 
 }  // namespace game

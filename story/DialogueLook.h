@@ -35,12 +35,15 @@ public:
         c.Field("woman", &DialogueLook::woman);
         c.Call("Only", &DialogueLook::Only);
         c.Call("Speaker", &DialogueLook::Speaker);
+        c.Call("Quiet", &DialogueLook::Quiet);
     }
 
     // "man", "woman" or "both".
     void Only(std::string who);
     // "man" or "woman".
     void Speaker(std::string who);
+    // The box is leaving: nobody talks any more.
+    void Quiet();
 };
 
 }  // namespace game

@@ -260,6 +260,8 @@ TEST(Dialogue, TheSpeakersPortraitIsBrightAndTheSpeakerTalksInTheHouse) {
     EXPECT_EQ(manPicture->color.r, look->listening.r);
     EXPECT_FALSE(man->anim->GetBool("Talking"));
     EXPECT_TRUE(woman->anim->GetBool("Talking"));
+    look->Quiet();  // the box leaves
+    EXPECT_FALSE(woman->anim->GetBool("Talking"));
 }
 
 }  // namespace
