@@ -60,6 +60,10 @@ std::string Usage() {
            "  --report-startup   print the time to the first frame and the resident memory\n"
            "  --log-urls         in the window, log the store pages the game would open instead\n"
            "  --debug-panel      show the main page's development panel (add a star, speed up, next story step)\n"
+           "  --run-cutscene N   development: the main page plays story cutscene N at start, without\n"
+           "                     moving the story on (\"TaskNumber\" becomes N - 3 from cutscene 3 on);\n"
+           "                     the right and left arrow keys go to the next and the previous one\n"
+           "  --run-last-cutscene  development: the main page plays the story's last cutscene at start\n"
            "                     of opening them\n"
            "  --check-content    read every content file, print every authoring error and exit\n"
            "                     (1 when there is any)\n"
@@ -238,6 +242,11 @@ ParseResult ParseArgs(const std::vector<std::string>& args, std::ostream& out, s
             o.logUrls = true;
         } else if (a == "--debug-panel") {
             o.debugPanel = true;
+        } else if (a == "--run-cutscene") {
+            if (!number(0, 100000, n)) return {std::nullopt, 2};
+            o.runCutscene = static_cast<int>(n);
+        } else if (a == "--run-last-cutscene") {
+            o.runLastCutscene = true;
         } else if (a == "--check-content") {
             o.checkContent = true;
         } else if (a == "--content-schema") {
@@ -327,11 +336,11 @@ std::filesystem::path DefaultContentDir(const std::filesystem::path& programPath
     return QANDAN_SOURCE_CONTENT_DIR;
 }
 
-std::string RegisterScenes(engine::Engine& engine, bool debugPanel) {
+std::string RegisterScenes(engine::Engine& engine, bool debugPanel, int runCutscene, bool runLastCutscene) {
     // Every scene is a content file of its name; the intro is the first. The level keeps its
     // own registration, which bots also use without the level's interface.
     RegisterContentScene(engine, kIntroScene);
-    MainPageScene::Register(engine, debugPanel);
+    MainPageScene::Register(engine, debugPanel, runCutscene, runLastCutscene);
     Match3Scene::Register(engine);
     return kIntroScene;
 }
@@ -582,7 +591,7 @@ std::unique_ptr<Game> Game::Start(const Options& options, const std::filesystem:
         OrvoGameAnalytics::OGA_SDK_Manager::UseServer(e, std::move(server));
     }
 
-    const std::string first = RegisterScenes(e, options.debugPanel);
+    const std::string first = RegisterScenes(e, options.debugPanel, options.runCutscene, options.runLastCutscene);
     // Without its content the game cannot show anything sensible: stop at once and say why.
     if (std::string why; !ContentReady(e, why)) {
         err << "qandan: " << why << "\n";

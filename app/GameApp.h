@@ -37,6 +37,8 @@ struct Options {
     std::string scene;                        // the scene to start on; empty: the game's first
     bool logUrls = false;                     // the window logs the addresses it would open
     bool debugPanel = false;                  // the main page shows its development panel
+    int runCutscene = -1;                     // development: the main page starts on this story cutscene
+    bool runLastCutscene = false;             // development: ... on the story's last cutscene
     bool checkContent = false;                // read every content file, print every error, exit
     std::filesystem::path contentSchema;      // write the JSON Schema of scene and template files
     std::vector<std::filesystem::path> formatContent;  // rewrite these content files in the house style
@@ -90,7 +92,9 @@ inline constexpr const char* kIntroScene = "Intro";
 
 // Registers every scene of the game on the engine and returns the name of the first one.
 // `debugPanel` shows the main page's development panel (stars, speed, story).
-std::string RegisterScenes(engine::Engine& engine, bool debugPanel = false);
+// `runCutscene` (0 or more) and `runLastCutscene` are the story driver's development start.
+std::string RegisterScenes(engine::Engine& engine, bool debugPanel = false, int runCutscene = -1,
+                           bool runLastCutscene = false);
 
 // Before anything is built: the content folder exists and has a well-formed file for every
 // scene registered on `engine`. False with one line naming the path in `why` otherwise.

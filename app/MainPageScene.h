@@ -15,7 +15,11 @@ class MainPageScene {
     static constexpr const char* kName = "MainPage";
 
     // `debugPanel` shows the development panel (never in a player's build: only by asking).
-    static void Register(engine::Engine& engine, bool debugPanel = false);
+    // `runCutscene` >= 0 or `runLastCutscene` start the story driver on that cutscene, for
+    // development (the story does not move on).
+    static void Register(engine::Engine& engine, bool debugPanel = false, int runCutscene = -1,
+                         bool runLastCutscene = false);
+    static constexpr const char* kStory = "Story";
     static constexpr const char* kDebugPanel = "Canvas/General/TestPanel";
 };
 

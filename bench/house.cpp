@@ -10,7 +10,11 @@
 #include "engine/Scene.h"
 #include "engine/sdl/OffscreenRenderer.h"
 #include "shell/PrefKeys.h"
+#include "engine/NavMeshAgent.h"
+#include "engine/TimelinePlayer.h"
 #include "story/AllObjectsStates.h"
+#include "story/CharacterBehaviorManager.h"
+#include "story/CutsceneManagerNew.h"
 #include "story/ObjectManager.h"
 #include "story/ObjectsManager.h"
 
@@ -72,5 +76,49 @@ void BM_MainPageFrame540x960(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MainPageFrame540x960)->Unit(benchmark::kMillisecond);
+
+// A cutscene frame in the living room with the man and the woman both walking (back and
+// forth across the room, around the furniture), drawn off-screen at 540 x 960.
+void BM_CutsceneFrameBothWalking540x960(benchmark::State& state) {
+    auto e = RenovatedMainPage();
+    e->screen = {540, 960};
+    e->Frame(1.0 / 60);
+    engine::GameObject* story = e->activeScene()->Find("Story", true);
+    auto* driver = story->GetComponent<game::CutsceneManagerNew>();
+    auto* timeline = story->GetComponent<engine::TimelinePlayer>();
+    driver->StartCutscene(3);
+    for (int i = 0; i < 600 && !timeline->isPlaying(); ++i) e->Frame(1.0 / 60);
+    timeline->Pause();  // the cutscene holds; the two walk as this benchmark tells them
+    game::CharacterBehaviorManager* walkers[] = {
+        e->activeScene()->Find("House/Characters/Man", true)->GetComponent<game::CharacterBehaviorManager>(),
+        e->activeScene()->Find("House/Characters/Woman", true)->GetComponent<game::CharacterBehaviorManager>()};
+    const int ends[2][2] = {{5, 9}, {9, 6}};  // door and samovar; samovar and the carpet's left
+    int leg[2] = {0, 0};
+    auto walk = [&] {
+        for (int i = 0; i < 2; ++i) {
+            auto* agent = walkers[i]->GetComponent<engine::NavMeshAgent>();
+            if (agent->hasPath() && !agent->isStopped()) continue;
+            walkers[i]->WalkTo(ends[i][leg[i]]);
+            leg[i] ^= 1;
+        }
+    };
+    walk();
+    engine::sdl::OffscreenRenderer renderer;
+    if (!renderer.Open(540, 960)) {
+        state.SkipWithError(renderer.Error().c_str());
+        return;
+    }
+    for (int i = 0; i < 60; ++i) {  // every pose of the walk rasterised once
+        walk();
+        e->Frame(1.0 / 60);
+        renderer.Draw(*e);
+    }
+    for (auto _ : state) {
+        walk();
+        e->Frame(1.0 / 60);
+        renderer.Draw(*e);
+    }
+}
+BENCHMARK(BM_CutsceneFrameBothWalking540x960)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/TimelinePlayer.h"
 #include "story/PanZoom.h"
 #include "story/SFXManager.h"
 
@@ -23,7 +24,8 @@ void WindowManager::CloseWindow(engine::GameObject& window) {
 engine::Routine WindowManager::Close(engine::Ref<engine::GameObject> window) {
     co_await engine::WaitForSeconds(1.0);
     if (engine::GameObject* w = window.get()) w->SetActive(false);
-    bool playing = cutsceneManager && cutsceneManager();
+    const engine::TimelinePlayer* timeline = cutsceneManager.get();
+    const bool playing = timeline && timeline->state() != engine::TimelinePlayer::State::Stopped;
     if (!playing)
         if (PanZoom* cam = EnvironmentCamera.get()) cam->SetEnabled(true);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "engine/Component.h"
@@ -8,6 +7,7 @@
 
 namespace engine {
 class GameObject;
+class TimelinePlayer;
 struct AudioClip;
 }  // namespace engine
 
@@ -22,9 +22,10 @@ public:
     std::shared_ptr<const engine::AudioClip> panelOut;  // closing
     std::shared_ptr<const engine::AudioClip> panelIn;   // opening
     engine::Ref<PanZoom> EnvironmentCamera;
-    // Whether the cutscene timeline is playing: the camera stays locked while it plays. The
-    // scene that has a cutscene driver sets this; without one nothing is ever playing.
-    std::function<bool()> cutsceneManager;
+    // The cutscene driver's timeline player: while a cutscene's timeline plays, or waits for
+    // a dialogue or a choice, closing a window leaves the house camera locked. None: no
+    // cutscene ever plays.
+    engine::Ref<engine::TimelinePlayer> cutsceneManager;
 
     void OpenWindow(engine::GameObject& window);
     // Plays "CloseWindow" on the window's animator and the closing sound; the window goes
@@ -32,12 +33,12 @@ public:
     void CloseWindow(engine::GameObject& window);
     engine::Routine Close(engine::Ref<engine::GameObject> window);
 
-    // cutsceneManager is given by code (the scene's cutscene driver), not authored.
     template <class C>
     static void Describe(C& c) {
         c.Field("panelOut", &WindowManager::panelOut);
         c.Field("panelIn", &WindowManager::panelIn);
         c.Field("EnvironmentCamera", &WindowManager::EnvironmentCamera);
+        c.Field("cutsceneManager", &WindowManager::cutsceneManager);
         c.template Call<engine::GameObject*>("OpenWindow", [](WindowManager& m, engine::GameObject* window) {
             if (window) m.OpenWindow(*window);
         });

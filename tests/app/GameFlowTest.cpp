@@ -15,6 +15,7 @@
 #include "engine/Scene.h"
 #include "engine/Text.h"
 #include "shell/PrefKeys.h"
+#include "tests/app/PlayStory.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -106,11 +107,10 @@ TEST(GameFlow, FromTheIntroThroughTheMainPageToAWonFirstLevelAndBack) {
     EXPECT_EQ(f.Label("Canvas/General/TopBar/Coins"), "0");
     EXPECT_EQ(f.e().prefs.GetInt(PrefKeys::currentLives, -1), 5);
 
-    // The level button opens the window on level 1; play closes the curtain and loads it.
-    ASSERT_TRUE(f.Tap("Canvas/General/LevelButton"));
-    ASSERT_TRUE(f.RunUntil([&] { return f.At("Canvas/IntroUI/IntroWindow")->activeInHierarchy(); }, 3));
-    f.RunUntil([] { return false; }, 1);
-    ASSERT_TRUE(f.Tap("Canvas/IntroUI/IntroWindow/PlayButton"));
+    // The first launch plays the story's first cutscene, which closes the curtain and loads
+    // level 1.
+    EXPECT_FALSE(f.At("Canvas/General")->activeInHierarchy());
+    ASSERT_TRUE(testing_support::PlayCutscene(f.e()));
     ASSERT_TRUE(f.RunUntil([&] { return f.Scene() == "Match3"; }, 5));
     f.e().Frame(1.0 / 60);
     game::LevelManager* level = f.Grid()->levelManager();
@@ -159,7 +159,10 @@ TEST(GameFlow, FromTheIntroThroughTheMainPageToAWonFirstLevelAndBack) {
     EXPECT_EQ(f.MakerEvents(), expected);
     EXPECT_EQ(f.PublishedEvents(), expected.size());
 
-    // The window now offers level 2.
+    // The second cutscene plays by itself; then the window offers level 2.
+    EXPECT_FALSE(f.At("Canvas/General")->activeInHierarchy());
+    ASSERT_TRUE(testing_support::PlayCutscene(f.e()));
+    EXPECT_EQ(f.e().prefs.GetInt(PrefKeys::NextCutsceneNumber, -1), 2);
     ASSERT_TRUE(f.Tap("Canvas/General/LevelButton"));
     ASSERT_TRUE(f.RunUntil([&] { return f.At("Canvas/IntroUI/IntroWindow")->activeInHierarchy(); }, 3));
     EXPECT_NE(f.Label("Canvas/IntroUI/IntroWindow/Ribbon/Number").find('2'), std::string::npos);

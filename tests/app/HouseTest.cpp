@@ -116,9 +116,9 @@ TEST(Chooser, AChoiceInATaskStartsOnTheFirstVariantCannotBeCancelledAndEndsTheCu
     ASSERT_TRUE(p.Tap(kTasks + "/Task1/Button"));
     EXPECT_EQ(p.Pref(PrefKeys::Stars), 0);  // the balance was exactly the cost
     EXPECT_EQ(p.Pref(PrefKeys::TaskNumber), 0);
-    p.Run(2.0);
-    // The cutscene of task 0 reached its choice point.
-    ASSERT_TRUE(p.Shown(kChooser));
+    // The cutscene of task 0 reaches its choice point after its first dialogue.
+    p.Run(1.2);  // the window closes first
+    ASSERT_TRUE(p.PlayCutscene([&] { return p.Shown(kChooser); }));
     EXPECT_FALSE(p.Shown(kChooser + "/Bar/CancelButton"));
     EXPECT_FALSE(p.Shown("Canvas/General"));
     std::string bg;
@@ -132,9 +132,13 @@ TEST(Chooser, AChoiceInATaskStartsOnTheFirstVariantCannotBeCancelledAndEndsTheCu
     ASSERT_TRUE(p.Tap(kChooser + "/Bar/SubmitButton"));
     p.Run(0.2);
     EXPECT_FALSE(p.Shown(kChooser));
-    EXPECT_TRUE(p.Shown("Canvas/General"));
     EXPECT_EQ(p.StateOf("TalarCarpet1"), 1);
     EXPECT_FALSE(p.Has("TalarCarpet2"));
+    // The cutscene goes on after the choice, to its last dialogue and its end.
+    EXPECT_FALSE(p.Shown("Canvas/General"));
+    EXPECT_EQ(p.Pref(PrefKeys::TaskNumber), 0);
+    ASSERT_TRUE(p.PlayCutscene());
+    EXPECT_TRUE(p.Shown("Canvas/General"));
     EXPECT_EQ(p.Pref(PrefKeys::TaskNumber), 1);
     EXPECT_EQ(p.Pref(PrefKeys::NextCutsceneNumber), 4);
     EXPECT_EQ(p.MakerEvents("design:MainPage:Cutscenes").size(), 2u);
@@ -351,15 +355,15 @@ TEST(Tasks, BuyingWithTheExactBalanceChargesOnceEvenWhenTappedAgainWhileTheWindo
     p.Tap(kTasks + "/Task1/Button");
     EXPECT_EQ(p.Pref(PrefKeys::Stars), 2);
     EXPECT_EQ(p.TextOf("Canvas/General/TopBar/Stars"), "2");
-    p.Run(2.0);
-    ASSERT_TRUE(p.Shown(kChooser));
+    p.Run(1.0);
+    ASSERT_TRUE(p.PlayCutscene([&] { return p.Shown(kChooser); }));
     // The camera flew to the kitchen, where the stove is.
     EXPECT_LT(p.e().activeScene()->FindWithTag("MainCamera")->transform.position().x, -5.0f);
     EXPECT_EQ(p.MakerEvents("design:MainPage:Tasks:Task4").size(), 1u);
     EXPECT_EQ(p.MakerEvents("resource:Sink:Star:").size(), 1u);
     EXPECT_EQ(p.MakerEvents("design:MainPage:Cutscenes:Cutscene3:Open").size(), 1u);
     ASSERT_TRUE(p.Tap(kChooser + "/Bar/SubmitButton"));
-    p.Run(0.2);
+    ASSERT_TRUE(p.PlayCutscene());
     EXPECT_EQ(p.Pref(PrefKeys::TaskNumber), 5);
     EXPECT_EQ(p.StateOf("KitchenStove1"), 1);
 }
@@ -368,22 +372,24 @@ TEST(Tasks, BuyingWithTheExactBalanceChargesOnceEvenWhenTappedAgainWhileTheWindo
 TEST(Tasks, TheTaskButtonOpensOnlyOnceTheFirstTwoLevelsAndTheirCutscenesAreDone) {
     struct Case {
         int next;  // -1: absent
-        int level;
+        int level;  // -1: absent
         bool open, help;
-        int nextAfter;
+        bool plays;  // a cutscene plays by itself (the page's interface waits for it)
     };
-    for (const Case& c : {Case{-1, 1, false, false, 1}, Case{1, 1, false, false, 1}, Case{1, 2, false, false, 2},
-                          Case{2, 3, true, true, 2}, Case{2, 4, true, false, 2}}) {
+    for (const Case& c : {Case{-1, 1, false, false, true}, Case{1, -1, false, false, false}, Case{1, 1, false, false, false}, Case{1, 2, false, false, true},
+                          Case{2, 3, true, true, false}, Case{2, 4, true, false, false}}) {
         SCOPED_TRACE(testing::Message() << c.next << " " << c.level);
-        Page p([&c](engine::Prefs& s) {
-            if (c.next >= 0) s.SetInt(PrefKeys::NextCutsceneNumber, c.next);
-            s.SetInt(PrefKeys::FinalLevel, c.level);
-        });
+        Page p(
+            [&c](engine::Prefs& s) {
+                if (c.next >= 0) s.SetInt(PrefKeys::NextCutsceneNumber, c.next);
+                if (c.level >= 0) s.SetInt(PrefKeys::FinalLevel, c.level);
+            },
+            /*firstLaunch*/ c.next < 0);
         EXPECT_EQ(p.At("Canvas/General/TasksButton").GetComponent<engine::Button>()->interactable, c.open);
         EXPECT_EQ(p.At("Canvas/General/TasksButton").GetComponent<engine::Image>()->color.r < 1.0f, !c.open);
         EXPECT_EQ(p.Shown("Canvas/General/TasksButton/Help1"), c.help);
-        EXPECT_EQ(p.Pref(PrefKeys::NextCutsceneNumber), c.nextAfter);
-        EXPECT_TRUE(p.Shown("Canvas/General"));
+        EXPECT_EQ(p.Pref(PrefKeys::NextCutsceneNumber), c.next);  // nothing has ended yet
+        EXPECT_EQ(p.Shown("Canvas/General"), !c.plays);
     }
 }
 
@@ -427,6 +433,14 @@ TEST(TestPanel, ShowsOnlyWithItsOptionAndAddsAStarSpeedsUpAndMovesTheStoryOn) {
     for (bool asked : {false, true}) {
         SCOPED_TRACE(asked);
         testing_support::TempDir dir;
+        {
+            // Past the story's opening, so the page is not in its first cutscene.
+            engine::Engine::Settings s = testing_support::Quiet();
+            s.dataDir = dir.path();
+            engine::Engine before(s);
+            before.prefs.SetInt(PrefKeys::NextCutsceneNumber, 2);
+            before.prefs.Save();
+        }
         std::vector<std::string> args{"--headless", "--frames", "1", "--scene", "MainPage", "--data-dir", dir.path().string()};
         if (asked) args.push_back("--debug-panel");
         std::ostringstream out, err;

@@ -16,22 +16,31 @@
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "shell/PrefKeys.h"
+#include "tests/app/PlayStory.h"
 #include "tests/support/TestEngine.h"
 
 namespace testing_support {
 
 // The shipped main page, started as the game starts it, on a store set up by `store` first.
+// Unless `firstLaunch`, the store starts past the story's opening ("NextCutsceneNumber" 2,
+// which plays nothing by itself), so the page is the player's house and not its first
+// cutscene; `store` may say otherwise.
 class MainPage {
   public:
-    explicit MainPage(const std::function<void(engine::Prefs&)>& store = {}) {
-        if (store) {
+    explicit MainPage(const std::function<void(engine::Prefs&)>& store = {}, bool firstLaunch = false) {
+        if (store || !firstLaunch) {
             engine::Engine::Settings s = testing_support::Quiet();
             s.dataDir = dir_.path();
             engine::Engine before(s);
-            store(before.prefs);
+            if (!firstLaunch) before.prefs.SetInt(game::PrefKeys::NextCutsceneNumber, 2);
+            if (store) store(before.prefs);
             before.prefs.Save();
         }
         Launch();
+    }
+    // Taps the running cutscene through (see PlayStory.h).
+    bool PlayCutscene(const std::function<bool()>& until = {}, double seconds = 120) {
+        return testing_support::PlayCutscene(e(), until, seconds);
     }
     // Quits and starts the game again on the same store, as a player does.
     void Restart() {

@@ -346,6 +346,7 @@ TEST(LevelSession, AWinWithFourMovesLeftAndGoalsOf20And10Pays98CoinsAndAStar) {
                   .beforeLoad = [](engine::Engine& e) {
                       e.prefs.SetInt(PrefKeys::Coins, 50);
                       e.prefs.SetInt(PrefKeys::Stars, 2);
+                      e.prefs.SetInt(PrefKeys::NextCutsceneNumber, 2);  // past the story's opening
                   }});
     app::MainPageScene::Register(w.engine());
     w.Run(2.1);
@@ -439,7 +440,10 @@ found:
 }
 
 TEST(LevelSession, ShippedLevelOnePlayedToAWin) {
-    BoardWorld w({.beforeLoad = [](engine::Engine& e) { e.prefs.DeleteAll(); }});
+    BoardWorld w({.beforeLoad = [](engine::Engine& e) {
+        e.prefs.DeleteAll();
+        e.prefs.SetInt(PrefKeys::NextCutsceneNumber, 2);  // the opening cutscenes are not what this plays
+    }});
     app::MainPageScene::Register(w.engine());
     w.Run(2.1);
     LM& level = w.level();
@@ -480,7 +484,10 @@ TEST(LevelSession, ShippedLevelOnePlayedToAWin) {
 
 TEST(LevelSession, ShippedLevelPlayedToALossAndLeftThroughTheWindow) {
     // Level 21: four butter blocks that matches never reach.
-    BoardWorld w({.level = 21, .beforeLoad = [](engine::Engine& e) { e.prefs.SetInt(PrefKeys::currentLives, 5); }});
+    BoardWorld w({.level = 21, .beforeLoad = [](engine::Engine& e) {
+        e.prefs.SetInt(PrefKeys::currentLives, 5);
+        e.prefs.SetInt(PrefKeys::NextCutsceneNumber, 2);  // past the story's opening
+    }});
     app::MainPageScene::Register(w.engine());
     w.Run(2.1);
     const int budget = w.level().moveNumber;

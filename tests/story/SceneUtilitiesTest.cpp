@@ -8,6 +8,8 @@
 #include "engine/HitArea2D.h"
 #include "engine/ParticleEffect.h"
 #include "engine/Text.h"
+#include "engine/TimelineData.h"
+#include "engine/TimelinePlayer.h"
 #include "story/AutoDestructAfterParticleSystem.h"
 #include "story/EnableByPreference.h"
 #include "story/Fly.h"
@@ -94,8 +96,9 @@ TEST(WindowManager, OpensWithSoundAndClosesAfterASecondUnlockingTheCameraUnlessA
     game::WindowManager* wm = nullptr;
     PanZoom* pan = nullptr;
     GameObject* window = nullptr;
-    bool cutscene = false;
+    TimelinePlayer* cutscene = nullptr;
     auto e = testing_support::MakeEngine([&](Scene& s) {
+        cutscene = &s.Create("Story").AddComponent<TimelinePlayer>();
         auto& sfx = s.Create("SFX");
         sfx.AddComponent<AudioSource>();
         sfx.AddComponent<game::SFXManager>();
@@ -106,7 +109,7 @@ TEST(WindowManager, OpensWithSoundAndClosesAfterASecondUnlockingTheCameraUnlessA
         wm->panelIn = in;
         wm->panelOut = out;
         wm->EnvironmentCamera = Ref<PanZoom>(pan);
-        wm->cutsceneManager = [&cutscene] { return cutscene; };
+        wm->cutsceneManager = Ref<TimelinePlayer>(cutscene);
         window = &s.Create("Shop");
         window->SetActive(false);
     });
@@ -124,12 +127,22 @@ TEST(WindowManager, OpensWithSoundAndClosesAfterASecondUnlockingTheCameraUnlessA
     EXPECT_EQ(audio.Count(AudioEvent::Kind::OneShot, "in"), 1);
     EXPECT_EQ(audio.Count(AudioEvent::Kind::OneShot, "out"), 1);
 
-    cutscene = true;
+    auto timeline = std::make_shared<engine::TimelineData>();
+    timeline->duration = 30;
+    cutscene->Play(timeline);
+    for (bool paused : {false, true}) {  // playing, or waiting for a dialogue
+        if (paused) cutscene->Pause();
+        wm->OpenWindow(*window);
+        wm->CloseWindow(*window);
+        e->RunFor(1.2, 0.02);
+        EXPECT_FALSE(window->activeSelf());
+        EXPECT_FALSE(pan->enabled()) << paused;  // the cutscene keeps the house still
+    }
+    cutscene->Stop();
     wm->OpenWindow(*window);
     wm->CloseWindow(*window);
     e->RunFor(1.2, 0.02);
-    EXPECT_FALSE(window->activeSelf());
-    EXPECT_FALSE(pan->enabled());  // the cutscene keeps the house still
+    EXPECT_TRUE(pan->enabled());
 }
 
 TEST(NumberCounter, CountsUpThenChainsAndAZeroTargetShowsZeroAtOnce) {
