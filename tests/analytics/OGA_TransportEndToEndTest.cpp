@@ -19,6 +19,7 @@
 #include "engine/Scene.h"
 #include "shell/PrefKeys.h"
 #include "tests/support/LocalAnalyticsServer.h"
+#include "tests/support/PlayLevel.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -61,23 +62,6 @@ class PointedGame {
         return done();
     }
     game::MyGrid* Grid() { return e().FindObjectOfType<game::MyGrid>(true); }
-    bool PlayTheHint() {
-        game::MyGrid& g = *Grid();
-        if (!g.FindBestMatch() || g.BestMatchNumber < 0) return false;
-        const auto& best = g.Matches[static_cast<std::size_t>(g.BestMatchNumber)];
-        const int direction = g.MatchDirections[static_cast<std::size_t>(g.BestMatchNumber)];
-        game::MyGamePiece* mover = best.empty() ? nullptr : best.front().get();
-        if (!mover) return false;
-        const int dx = direction == 1 ? 1 : direction == 2 ? -1 : 0;
-        const int dy = direction == 3 ? 1 : direction == 4 ? -1 : 0;
-        app::ScriptedPlay play({{mover->X(), mover->Y(), mover->X() + dx, mover->Y() + dy}}, /*settle*/ true);
-        for (int frames = 0; !play.done() && frames < 20000; ++frames) {
-            play.BeforeFrame(e());
-            if (!play.done()) Step();
-        }
-        return play.played() == 1;
-    }
-
   private:
     testing_support::TempDir dir_;
     std::unique_ptr<app::Game> game_;
@@ -100,12 +84,7 @@ TEST(AnalyticsEndToEnd, AWonFirstLevelReachesTheServerWithItsProgressionResource
     g.Step();
     game::LevelManager* level = g.Grid()->levelManager();
     ASSERT_NE(level, nullptr);
-    for (int moves = 0; !level->AllGoalsComplete(); ++moves) {
-        ASSERT_LT(moves, level->moveNumber) << "level 1 was not won by the hint";
-        ASSERT_TRUE(g.RunUntil([&] { return g.Grid()->GamePlayEnable || level->AllGoalsComplete(); }, 20));
-        if (level->AllGoalsComplete()) break;
-        ASSERT_TRUE(g.PlayTheHint());
-    }
+    ASSERT_TRUE(testing_support::PlayLevelToAWin(g.e(), [&] { g.Step(); })) << "level 1 was not won as its tutorial and the hint show";
     ASSERT_TRUE(g.RunUntil([&] { return g.At("Canvas/CompleteLevel/Counter3")->activeSelf(); }, 10));
     ASSERT_TRUE(g.Tap("Canvas/CompleteLevel/CollectButton"));
     ASSERT_TRUE(g.RunUntil([&] { return g.Scene() == "MainPage"; }, 5));

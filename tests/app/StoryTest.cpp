@@ -29,6 +29,7 @@
 #include "story/ObjectsManager.h"
 #include "story/TaskManager.h"
 #include "tests/app/PlayStory.h"
+#include "tests/support/PlayLevel.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -105,23 +106,7 @@ class Game {
         game::MyGrid* grid = e().FindObjectOfType<game::MyGrid>(true);
         game::LevelManager* level = grid ? grid->levelManager() : nullptr;
         if (!level) return false;
-        for (int moves = 0; !level->AllGoalsComplete(); ++moves) {
-            if (moves > level->moveNumber) return false;
-            if (!RunUntil([&] { return grid->GamePlayEnable || level->AllGoalsComplete(); }, 20)) return false;
-            if (level->AllGoalsComplete()) break;
-            if (!grid->FindBestMatch() || grid->BestMatchNumber < 0) return false;
-            const auto& best = grid->Matches[static_cast<std::size_t>(grid->BestMatchNumber)];
-            const int direction = grid->MatchDirections[static_cast<std::size_t>(grid->BestMatchNumber)];
-            game::MyGamePiece* mover = best.empty() ? nullptr : best.front().get();
-            if (!mover) return false;
-            const int dx = direction == 1 ? 1 : direction == 2 ? -1 : 0;
-            const int dy = direction == 3 ? 1 : direction == 4 ? -1 : 0;
-            app::ScriptedPlay play({{mover->X(), mover->Y(), mover->X() + dx, mover->Y() + dy}}, /*settle*/ true);
-            for (int frames = 0; !play.done() && frames < 20000; ++frames) {
-                play.BeforeFrame(e());
-                if (!play.done()) e().Frame(1.0 / 60);
-            }
-        }
+        if (!testing_support::PlayLevelToAWin(e(), [&] { e().Frame(1.0 / 60); })) return false;
         if (!RunUntil([&] { return Shown("Canvas/CompleteLevel/CollectButton") && Tap("Canvas/CompleteLevel/CollectButton"); }, 15))
             return false;
         return RunUntil([&] { return Scene() == "MainPage"; }, 10) && (e().Frame(1.0 / 60), true);

@@ -92,6 +92,24 @@ Swap HintSwap(game::MyGrid& g) {
     return {};
 }
 
+double Progress(const game::LevelManager& lm) {
+    const int total = lm.Goal1NumberTotal + (lm.TwoGoals ? lm.Goal2NumberTotal : 0);
+    if (total <= 0) return lm.AllGoalsComplete() ? 1.0 : 0.0;
+    const int left = std::max(0, lm.Goal1Number) + (lm.TwoGoals ? std::max(0, lm.Goal2Number) : 0);
+    return std::clamp(static_cast<double>(total - left) / total, 0.0, 1.0);
+}
+
+double Quantile(std::vector<int> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const double pos = q * static_cast<double>(v.size() - 1);
+    const auto lo = static_cast<std::size_t>(std::floor(pos));
+    const auto hi = static_cast<std::size_t>(std::ceil(pos));
+    return v[lo] + (v[hi] - v[lo]) * (pos - static_cast<double>(lo));
+}
+
+}  // namespace
+
 // A piece the player's finger can reach: one of its hit areas is on (tutorials switch the
 // others off).
 bool Touchable(const game::MyGamePiece* p) {
@@ -104,11 +122,6 @@ bool Touchable(const game::MyGamePiece* p) {
 // What a player who follows a tutorial's pointer does: the gesture the pointer on show plays
 // ("DownToTop", "TopToDown", "RightToLeft", "LeftToRight": drag the piece under it one cell
 // that way; "DoubleClick": tap it twice), on the cell under its tip.
-struct Gesture {
-    game::MyGamePiece* from = nullptr;
-    game::MyGamePiece* to = nullptr;  // null: a double tap on `from`
-};
-
 std::optional<Gesture> PointedGesture(engine::Engine& e, game::MyGrid& g, const game::TutorialEvent& tutorial) {
     engine::Camera* camera = engine::Camera::Main(e);
     if (!camera) return std::nullopt;
@@ -133,23 +146,6 @@ std::optional<Gesture> PointedGesture(engine::Engine& e, game::MyGrid& g, const 
     return std::nullopt;
 }
 
-double Progress(const game::LevelManager& lm) {
-    const int total = lm.Goal1NumberTotal + (lm.TwoGoals ? lm.Goal2NumberTotal : 0);
-    if (total <= 0) return lm.AllGoalsComplete() ? 1.0 : 0.0;
-    const int left = std::max(0, lm.Goal1Number) + (lm.TwoGoals ? std::max(0, lm.Goal2Number) : 0);
-    return std::clamp(static_cast<double>(total - left) / total, 0.0, 1.0);
-}
-
-double Quantile(std::vector<int> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const double pos = q * static_cast<double>(v.size() - 1);
-    const auto lo = static_cast<std::size_t>(std::floor(pos));
-    const auto hi = static_cast<std::size_t>(std::ceil(pos));
-    return v[lo] + (v[hi] - v[lo]) * (pos - static_cast<double>(lo));
-}
-
-}  // namespace
 
 const char* PolicyName(Policy policy) { return policy == Policy::Hint ? "hint" : "random"; }
 

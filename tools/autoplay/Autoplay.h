@@ -15,6 +15,11 @@
 namespace engine {
 class Engine;
 }
+namespace game {
+class MyGamePiece;
+class MyGrid;
+class TutorialEvent;
+}
 
 namespace autoplay {
 
@@ -28,6 +33,18 @@ std::optional<Policy> ParsePolicy(const std::string& text);
 
 enum class Outcome { Won, Lost, Stuck };
 const char* OutcomeName(Outcome outcome);
+
+// What a player who follows a level tutorial's pointer does: drag `from` one cell onto `to`, or,
+// with `to` null, tap `from` twice.
+struct Gesture {
+    game::MyGamePiece* from = nullptr;
+    game::MyGamePiece* to = nullptr;
+};
+// The gesture the tutorial's pointer on show asks for, on the cell under its tip; none while no
+// pointer shows.
+std::optional<Gesture> PointedGesture(engine::Engine& e, game::MyGrid& g, const game::TutorialEvent& tutorial);
+// A piece the player's finger can reach: one of its hit areas is on (tutorials switch the others off).
+bool Touchable(const game::MyGamePiece* p);
 
 // Bounds that keep a broken level from hanging the checker.
 struct Limits {
