@@ -63,6 +63,9 @@ struct PrefKeys {
     static constexpr int kDefaultFinalLevel = 1;
     // int, default 0: the current renovation task.
     static constexpr const char* TaskNumber = "TaskNumber";
+    // int, present only between a task's payment and the end of its cutscene: the task paid
+    // for. A game closed in between plays that cutscene again at the next start, unpaid.
+    static constexpr const char* PaidTask = "PaidTask";
     // int, default 0 (the start-up choice of a cutscene passes 1): the next story cutscene;
     // its absence means the very first launch.
     static constexpr const char* NextCutsceneNumber = "NextCutsceneNumber";

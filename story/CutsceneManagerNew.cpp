@@ -103,6 +103,12 @@ void CutsceneManagerNew::Start() {
         } else if (next == 2 && level < 3) {
             SetTaskButton(false);
             return;
+        } else if (const int paid = prefs.GetInt(PrefKeys::PaidTask, -1); paid >= 0 && prefs.HasKey(PrefKeys::PaidTask)) {
+            // The last game was closed during a task's cutscene: its stars are spent, so the
+            // cutscene plays again at once instead of the task being offered for sale again.
+            SetTaskButton(true);
+            prefs.SetInt(PrefKeys::TaskNumber, paid);
+            StartCutscene(paid + 2);
         } else if (runCutsceneEnable) {
             SetTaskButton(true);
             StartCutscene(prefs.GetInt(PrefKeys::NextCutsceneNumber, 1));
@@ -295,6 +301,7 @@ void CutsceneManagerNew::EndCutscene() {
         const int next = prefs.GetInt(PrefKeys::NextCutsceneNumber, 0) + 1;
         prefs.SetInt(PrefKeys::NextCutsceneNumber, next);
         if (next > 2) prefs.SetInt(PrefKeys::TaskNumber, prefs.GetInt(PrefKeys::TaskNumber, 0) + 1);
+        prefs.DeleteKey(PrefKeys::PaidTask);
     }
     selectObjectInTimeline = false;
     running_ = false;

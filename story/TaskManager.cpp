@@ -103,6 +103,9 @@ void TaskManager::CheckEnoughStars(engine::Text* currentTaskNumber) {
     }
     const int after = balance - cost;
     prefs.SetInt(PrefKeys::Stars, after);
+    // Written with the charge, so a game closed before the task's cutscene ends owes it, not
+    // a second payment.
+    prefs.SetInt(PrefKeys::PaidTask, k);
     if (engine::Text* label = Stars.get()) label->text = std::to_string(after);
     const std::string number = std::to_string(k);
     published::Paired::Design(engine(), "MainPage:Tasks:Task" + number, 0);

@@ -368,6 +368,38 @@ TEST(Tasks, BuyingWithTheExactBalanceChargesOnceEvenWhenTappedAgainWhileTheWindo
     EXPECT_EQ(p.StateOf("KitchenStove1"), 1);
 }
 
+// A game closed while a bought task's cutscene plays owes the cutscene, not a second payment:
+// the next start plays it again at once, and its end moves the story on as usual.
+TEST(Tasks, AGameClosedDuringABoughtTasksCutscenePlaysItAgainUnpaidAtTheNextStart) {
+    Page p([](engine::Prefs& s) {
+        s.SetInt(PrefKeys::NextCutsceneNumber, 6);
+        s.SetInt(PrefKeys::FinalLevel, 9);
+        s.SetInt(PrefKeys::TaskNumber, 4);
+        s.SetInt(PrefKeys::Stars, 5);  // task 4 costs 2
+    });
+    ASSERT_TRUE(p.Tap("Canvas/General/TasksButton"));
+    p.Run(0.5);
+    ASSERT_TRUE(p.Tap(kTasks + "/Task1/Button"));
+    p.Run(1.2);
+    ASSERT_TRUE(p.PlayCutscene([&] { return p.Shown(kChooser); }));
+    EXPECT_EQ(p.Pref(PrefKeys::Stars), 3);
+    p.Restart();
+    // Straight into the same cutscene: the interface waits for it, nothing is charged.
+    EXPECT_FALSE(p.Shown("Canvas/General"));
+    EXPECT_EQ(p.Pref(PrefKeys::Stars), 3);
+    ASSERT_TRUE(p.PlayCutscene([&] { return p.Shown(kChooser); }));
+    ASSERT_TRUE(p.Tap(kChooser + "/Bar/SubmitButton"));
+    ASSERT_TRUE(p.PlayCutscene());
+    EXPECT_EQ(p.Pref(PrefKeys::NextCutsceneNumber), 7);
+    EXPECT_EQ(p.Pref(PrefKeys::TaskNumber), 5);
+    EXPECT_EQ(p.Pref(PrefKeys::Stars), 3);
+    EXPECT_EQ(p.StateOf("KitchenStove1"), 1);
+    // Once it has ended, the next start plays nothing by itself.
+    p.Restart();
+    EXPECT_TRUE(p.Shown("Canvas/General"));
+    EXPECT_EQ(p.Pref(PrefKeys::PaidTask), -1);
+}
+
 // The story's opening runs through the first levels: nothing can be bought before level 3.
 TEST(Tasks, TheTaskButtonOpensOnlyOnceTheFirstTwoLevelsAndTheirCutscenesAreDone) {
     struct Case {
