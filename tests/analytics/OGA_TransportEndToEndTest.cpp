@@ -20,51 +20,24 @@
 #include "shell/PrefKeys.h"
 #include "tests/support/LocalAnalyticsServer.h"
 #include "tests/support/PlayLevel.h"
+#include "tests/support/StartedGame.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
 
 using testing_support::LocalAnalyticsServer;
 
-class PointedGame {
+class PointedGame : public testing_support::StartedGame {
   public:
-    explicit PointedGame(const LocalAnalyticsServer& server) {
-        std::ostringstream out, err;
-        app::ParseResult r = app::ParseArgs(
-            {"--headless", "--frames", "1", "--seed", "3", "--data-dir", dir_.path().string(),
-             "--analytics-host", server.Host(), "--analytics-key-file", server.KeyFile().string()},
-            out, err);
-        if (!r.options) throw std::runtime_error(err.str());
-        int code = 0;
-        game_ = app::Game::Start(*r.options, "", 1080, 1920, err, code);
-        if (!game_) throw std::runtime_error(err.str());
-    }
-    engine::Engine& e() { return game_->engine(); }
-    std::string Scene() { return e().activeScene() ? e().activeScene()->name() : std::string(); }
-    engine::GameObject* At(const std::string& path) { return e().activeScene()->Find(path, true); }
-    bool Tap(const std::string& path) {
-        engine::GameObject* o = At(path);
-        auto* b = o ? o->GetComponent<engine::Button>() : nullptr;
-        return b && b->Click();
-    }
+    explicit PointedGame(const LocalAnalyticsServer& server)
+        : StartedGame({"--analytics-host", server.Host(), "--analytics-key-file", server.KeyFile().string()}) {}
     // Frames of 1/60 s; the sockets get a moment while a request is in flight.
-    void Step() {
+    void Step() override {
         if (e().HasHttp() && e().http().InFlight() > 0)
             e().http().WaitForActivity(std::chrono::milliseconds(1));
         e().Frame(1.0 / 60);
     }
-    bool RunUntil(const std::function<bool()>& done, double seconds) {
-        const double until = e().time.time + seconds;
-        while (e().time.time < until) {
-            if (done()) return true;
-            Step();
-        }
-        return done();
-    }
     game::MyGrid* Grid() { return e().FindObjectOfType<game::MyGrid>(true); }
-  private:
-    testing_support::TempDir dir_;
-    std::unique_ptr<app::Game> game_;
 };
 
 TEST(AnalyticsEndToEnd, AWonFirstLevelReachesTheServerWithItsProgressionResourceAndDesignEvents) {

@@ -16,6 +16,8 @@
 #include "engine/Text.h"
 #include "shell/PrefKeys.h"
 #include "tests/app/PlayStory.h"
+#include "tests/support/PlayLevel.h"
+#include "tests/support/StartedGame.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -23,57 +25,9 @@ namespace {
 using game::PrefKeys;
 
 // The whole game as a player starts it: no level asked for, a data folder of its own.
-class Flow {
+class Flow : public testing_support::StartedGame {
   public:
-    Flow() {
-        std::ostringstream out, err;
-        app::ParseResult r =
-            app::ParseArgs({"--headless", "--frames", "1", "--seed", "3", "--data-dir", dir_.path().string()}, out, err);
-        if (!r.options) throw std::runtime_error(err.str());
-        int code = 0;
-        game_ = app::Game::Start(*r.options, "", 1080, 1920, err, code);
-        if (!game_) throw std::runtime_error(err.str());
-    }
-    engine::Engine& e() { return game_->engine(); }
-    std::string Scene() { return e().activeScene() ? e().activeScene()->name() : std::string(); }
-    engine::GameObject* At(const std::string& path) { return e().activeScene()->Find(path, true); }
-    std::string Label(const std::string& path) {
-        engine::GameObject* o = At(path);
-        auto* t = o ? o->GetComponent<engine::Text>() : nullptr;
-        return t ? t->text : "<no label " + path + ">";
-    }
-    bool Tap(const std::string& path) {
-        engine::GameObject* o = At(path);
-        auto* b = o ? o->GetComponent<engine::Button>() : nullptr;
-        return b && b->Click();
-    }
-    bool RunUntil(const std::function<bool()>& done, double seconds) {
-        const double until = e().time.time + seconds;
-        while (e().time.time < until) {
-            if (done()) return true;
-            e().Frame(1.0 / 60);
-        }
-        return done();
-    }
     game::MyGrid* Grid() { return e().FindObjectOfType<game::MyGrid>(true); }
-
-    // One swap, the one the idle hint would show, dragged through the board's input.
-    bool PlayTheHint() {
-        game::MyGrid& g = *Grid();
-        if (!g.FindBestMatch() || g.BestMatchNumber < 0) return false;
-        const auto& best = g.Matches[static_cast<std::size_t>(g.BestMatchNumber)];
-        const int direction = g.MatchDirections[static_cast<std::size_t>(g.BestMatchNumber)];
-        game::MyGamePiece* mover = best.empty() ? nullptr : best.front().get();
-        if (!mover) return false;
-        const int dx = direction == 1 ? 1 : direction == 2 ? -1 : 0;
-        const int dy = direction == 3 ? 1 : direction == 4 ? -1 : 0;
-        app::ScriptedPlay play({{mover->X(), mover->Y(), mover->X() + dx, mover->Y() + dy}}, /*settle*/ true);
-        for (int frames = 0; !play.done() && frames < 20000; ++frames) {
-            play.BeforeFrame(e());
-            if (!play.done()) e().Frame(1.0 / 60);
-        }
-        return play.played() == 1;
-    }
 
     // The level and economy events of the maker's SDK, in the order raised.
     std::vector<std::string> MakerEvents() {
@@ -89,10 +43,6 @@ class Flow {
             n += ev.kind == published::PublishedEvent::Kind::Resource || ev.kind == published::PublishedEvent::Kind::Progression;
         return n;
     }
-
-  private:
-    testing_support::TempDir dir_;
-    std::unique_ptr<app::Game> game_;
 };
 
 // Intro, main page, the pre-level window, level 1 played and won, and the main page again with
@@ -131,12 +81,7 @@ TEST(GameFlow, FromTheIntroThroughTheMainPageToAWonFirstLevelAndBack) {
     ASSERT_TRUE(f.Tap("EventManager/1/Pages/BlackPageButton"));
 
     // Then played by the hint until its goals are met.
-    for (int moves = 0; !level->AllGoalsComplete(); ++moves) {
-        ASSERT_LT(moves, level->moveNumber) << "level 1 was not won by the hint";
-        ASSERT_TRUE(f.RunUntil([&] { return f.Grid()->GamePlayEnable || level->AllGoalsComplete(); }, 20));
-        if (level->AllGoalsComplete()) break;
-        ASSERT_TRUE(f.PlayTheHint());
-    }
+    ASSERT_TRUE(testing_support::PlayLevelToAWin(f.e(), [&] { f.Step(); })) << "level 1 was not won by the hint";
     ASSERT_TRUE(f.RunUntil([&] { return f.At("Canvas/CompleteLevel/Counter3")->activeSelf(); }, 10));
     const int left = level->CurrentMoveNumber;
     ASSERT_TRUE(f.Tap("Canvas/CompleteLevel/CollectButton"));

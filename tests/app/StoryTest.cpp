@@ -30,6 +30,7 @@
 #include "story/TaskManager.h"
 #include "tests/app/PlayStory.h"
 #include "tests/support/PlayLevel.h"
+#include "tests/support/StartedGame.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -37,51 +38,24 @@ namespace {
 using game::PrefKeys;
 
 // The game started as the command line starts it, on a store set up by `store` first.
-class Game {
+class Game : public testing_support::StartedGame {
   public:
     explicit Game(std::vector<std::string> extra = {}, const std::function<void(engine::Prefs&)>& store = {},
-                  bool fromIntro = false) {
+                  bool fromIntro = false)
+        : StartedGame(Later{}) {
         if (store) {
             engine::Engine::Settings s = testing_support::Quiet();
-            s.dataDir = dir_.path();
+            s.dataDir = dataDir();
             engine::Engine before(s);
             store(before.prefs);
             before.prefs.Save();
         }
-        std::vector<std::string> args{"--headless", "--frames", "1", "--seed", "3", "--data-dir", dir_.path().string()};
-        if (!fromIntro) args.insert(args.end(), {"--scene", "MainPage"});
-        args.insert(args.end(), extra.begin(), extra.end());
-        std::ostringstream out, err;
-        app::ParseResult r = app::ParseArgs(args, out, err);
-        if (!r.options) throw std::runtime_error(err.str());
-        int code = 0;
-        game_ = app::Game::Start(*r.options, "", 1080, 1920, err, code);
-        if (!game_) throw std::runtime_error(err.str());
+        if (!fromIntro) extra.insert(extra.begin(), {"--scene", "MainPage"});
+        Start(extra);
         e().log.Subscribe([this](const engine::Log::Line& l) {
             if (l.kind != engine::Log::Kind::Log && l.kind != engine::Log::Kind::Warning) errors_.push_back(l.message);
         });
     }
-    engine::Engine& e() { return game_->engine(); }
-    std::string Scene() { return e().activeScene() ? e().activeScene()->name() : std::string(); }
-    engine::GameObject* At(const std::string& path) { return e().activeScene()->Find(path, true); }
-    bool Shown(const std::string& path) {
-        engine::GameObject* o = At(path);
-        return o && o->activeInHierarchy();
-    }
-    bool Tap(const std::string& path) {
-        engine::GameObject* o = At(path);
-        auto* b = o ? o->GetComponent<engine::Button>() : nullptr;
-        return b && b->Click();
-    }
-    bool RunUntil(const std::function<bool()>& done, double seconds) {
-        const double until = e().time.time + seconds;
-        while (e().time.time < until) {
-            if (done()) return true;
-            e().Frame(1.0 / 60);
-        }
-        return done();
-    }
-    void Run(double seconds) { RunUntil([] { return false; }, seconds); }
     game::CutsceneManagerNew& Driver() { return *At("Story")->GetComponent<game::CutsceneManagerNew>(); }
     int Pref(const char* key, int otherwise = -1) { return e().prefs.GetInt(key, otherwise); }
     std::vector<std::string> Design(const std::string& prefix) {
@@ -119,8 +93,6 @@ class Game {
     }
 
   private:
-    testing_support::TempDir dir_;
-    std::unique_ptr<app::Game> game_;
     std::vector<std::string> errors_;
 };
 
