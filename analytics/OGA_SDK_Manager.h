@@ -219,6 +219,8 @@ private:
     engine::Routine SessionTimeoutCheck();
     engine::Routine SendBatch();
     engine::Routine AuthenticateToServer();
+    // The pause and quit drains' passes (see TryFlushQueueOnPause).
+    void DrainSynchronously(int passes, std::chrono::milliseconds budget, bool onQuit);
     // The full address of a request path under the scheme; empty when the server is not set.
     std::string Address(bool https, const char* path) const;
     // Whether a request may go to that scheme: the server set, and http:// allowed. A refusal

@@ -484,7 +484,13 @@ using Stopwatch = std::chrono::steady_clock;
 
 }  // namespace
 
-void OGA_SDK_Manager::TryFlushQueueOnPause() {
+void OGA_SDK_Manager::TryFlushQueueOnPause() { DrainSynchronously(5, std::chrono::milliseconds(2000), false); }
+
+void OGA_SDK_Manager::TryFlushQueueOnQuit() { DrainSynchronously(50, std::chrono::milliseconds(6000), true); }
+
+// The pause and quit drains: blocking batches until the queue is empty, a batch fails, or the
+// passes or the time run out; the queue is saved after every accepted batch and at the end.
+void OGA_SDK_Manager::DrainSynchronously(int passes, std::chrono::milliseconds budget, bool onQuit) {
     {
         std::lock_guard<std::recursive_mutex> hold(_lock);
         if (queue.empty() || isSending) return;
@@ -493,41 +499,7 @@ void OGA_SDK_Manager::TryFlushQueueOnPause() {
     const auto started = Stopwatch::now();
     try {
         // Without a server there is nothing to try: the drain only leaves the queue saved.
-        for (int pass = 0; MaySend(true) && pass < 5 && Stopwatch::now() - started < std::chrono::milliseconds(2000); ++pass) {
-            std::vector<OGA_EventModel> batch;
-            {
-                std::lock_guard<std::recursive_mutex> hold(_lock);
-                if (queue.empty()) break;
-                const std::size_t n =
-                    std::min(queue.size(), static_cast<std::size_t>(std::max(batchSize, 0)));
-                batch.assign(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
-            }
-            if (!SendBatchSynchronously(batch)) break;
-            {
-                std::lock_guard<std::recursive_mutex> hold(_lock);
-                const std::size_t n = std::min(batch.size(), queue.size());
-                queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
-            }
-            SaveQueue();
-        }
-    } catch (const std::exception& ex) {
-        OGA_Logger::LogError(engine(), std::string("TryFlushQueueOnPause error: ") + ex.what());
-    }
-    SaveQueue();
-    std::lock_guard<std::recursive_mutex> hold(_lock);
-    isSending = false;
-}
-
-void OGA_SDK_Manager::TryFlushQueueOnQuit() {
-    {
-        std::lock_guard<std::recursive_mutex> hold(_lock);
-        if (queue.empty() || isSending) return;
-        isSending = true;
-    }
-    const auto started = Stopwatch::now();
-    try {
-        for (int pass = 0; MaySend(true) && pass < 50 && Stopwatch::now() - started < std::chrono::milliseconds(6000);
-             ++pass) {
+        for (int pass = 0; MaySend(true) && pass < passes && Stopwatch::now() - started < budget; ++pass) {
             std::vector<OGA_EventModel> batch;
             {
                 std::lock_guard<std::recursive_mutex> hold(_lock);
@@ -537,7 +509,7 @@ void OGA_SDK_Manager::TryFlushQueueOnQuit() {
                 batch.assign(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
             }
             if (!SendBatchSynchronously(batch)) {
-                OGA_Logger::LogWarning(engine(), "Sync flush failed on quit. Saving remaining queue...");
+                if (onQuit) OGA_Logger::LogWarning(engine(), "Sync flush failed on quit. Saving remaining queue...");
                 break;
             }
             {
@@ -548,7 +520,8 @@ void OGA_SDK_Manager::TryFlushQueueOnQuit() {
             SaveQueue();
         }
     } catch (const std::exception& ex) {
-        OGA_Logger::LogError(engine(), std::string("TryFlushQueueOnQuit error: ") + ex.what());
+        OGA_Logger::LogError(engine(), std::string(onQuit ? "TryFlushQueueOnQuit error: " : "TryFlushQueueOnPause error: ") +
+                                           ex.what());
     }
     SaveQueue();
     std::lock_guard<std::recursive_mutex> hold(_lock);
