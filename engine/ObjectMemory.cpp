@@ -1,5 +1,6 @@
 #include "engine/ObjectMemory.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace engine::detail {
@@ -13,8 +14,13 @@ constexpr bool kPooled = true;
 #endif
 
 constexpr std::size_t kGrain = 16;
-constexpr std::size_t kClasses = 64;   // blocks up to 1 KiB are kept
-constexpr std::size_t kKeptPerClass = 4096;
+constexpr std::size_t kClasses = 64;  // blocks up to 1 KiB are kept
+// Per size, at most 256 KiB (and at least 64 blocks): a board's worth of pieces many times
+// over, and a bound of 16 MiB a thread however the game allocates.
+constexpr std::size_t KeptOf(std::size_t sizeClass) {
+    const std::size_t bytes = sizeClass * kGrain;
+    return bytes == 0 ? 64 : std::max<std::size_t>(64, (256u * 1024u) / bytes);
+}
 
 struct FreeBlock {
     FreeBlock* next;
@@ -63,7 +69,7 @@ void FreeObject(void* block, std::size_t size) noexcept {
     if (kPooled && c < kClasses) {
         if (!storeGone) {
             Store& s = store;
-            if (s.counts[c] < kKeptPerClass) {
+            if (s.counts[c] < KeptOf(c)) {
                 auto* b = static_cast<FreeBlock*>(block);
                 b->next = s.heads[c];
                 s.heads[c] = b;

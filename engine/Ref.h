@@ -39,9 +39,7 @@ public:
     static void* operator new(std::size_t size) { return detail::AllocateObject(size); }
     static void operator delete(void* p, std::size_t size) noexcept { detail::FreeObject(p, size); }
     static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
-    static void operator delete(void* p, std::size_t size, std::align_val_t a) noexcept {
-        ::operator delete(p, size, a);
-    }
+    static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
 
     const std::shared_ptr<detail::Life>& Life() const { return life_; }
 
