@@ -33,24 +33,23 @@ void MatchView::Take(const MyGrid& grid) {
         if (static_cast<float>(x) != d.x || static_cast<float>(y) != d.y) continue;
         key_[Index(x, y)] = kNoKey;
     }
-    // How far each cell's colour goes on: from the far end of each line backwards.
+    // How far each cell's colour goes on: left and up from the first cell forwards, right and
+    // down from the last backwards.
     auto follows = [this](std::size_t a, std::size_t b) { return key_[a] != kNoKey && key_[a] == key_[b]; };
-    for (int y = 0; y < height_; ++y) {
-        runs_[0][Index(0, y)] = 0;
-        for (int x = 1; x < width_; ++x)
-            runs_[0][Index(x, y)] = follows(Index(x - 1, y), Index(x, y)) ? 1 + runs_[0][Index(x - 1, y)] : 0;
-        runs_[1][Index(width_ - 1, y)] = 0;
-        for (int x = width_ - 2; x >= 0; --x)
-            runs_[1][Index(x, y)] = follows(Index(x + 1, y), Index(x, y)) ? 1 + runs_[1][Index(x + 1, y)] : 0;
-    }
-    for (int x = 0; x < width_; ++x) {
-        runs_[2][Index(x, 0)] = 0;
-        for (int y = 1; y < height_; ++y)
-            runs_[2][Index(x, y)] = follows(Index(x, y - 1), Index(x, y)) ? 1 + runs_[2][Index(x, y - 1)] : 0;
-        runs_[3][Index(x, height_ - 1)] = 0;
-        for (int y = height_ - 2; y >= 0; --y)
-            runs_[3][Index(x, y)] = follows(Index(x, y + 1), Index(x, y)) ? 1 + runs_[3][Index(x, y + 1)] : 0;
-    }
+    const std::size_t w = static_cast<std::size_t>(width_);
+    std::vector<int>&left = runs_[0], &right = runs_[1], &up = runs_[2], &down = runs_[3];
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            const std::size_t i = Index(x, y);
+            left[i] = x > 0 && follows(i - 1, i) ? 1 + left[i - 1] : 0;
+            up[i] = y > 0 && follows(i - w, i) ? 1 + up[i - w] : 0;
+        }
+    for (int y = height_ - 1; y >= 0; --y)
+        for (int x = width_ - 1; x >= 0; --x) {
+            const std::size_t i = Index(x, y);
+            right[i] = x < width_ - 1 && follows(i + 1, i) ? 1 + right[i + 1] : 0;
+            down[i] = y < height_ - 1 && follows(i + w, i) ? 1 + down[i + w] : 0;
+        }
 }
 
 MyGamePiece* MatchView::TableAt(int x, int y) const { return grid_ ? grid_->Pieces(x, y) : nullptr; }

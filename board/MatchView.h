@@ -191,6 +191,18 @@ bool HelpMatch(const Cells& cells, MyGamePiece* piece, int colour, int newX, int
     if (!cells.At(newX, newY)) return false;
     // Unbounded runs: the stop column and row lie behind every run.
     constexpr int kNoStop = INT_MIN;
+    const int cdx = dx != 0 ? 0 : 1, cdy = dx != 0 ? 1 : 0;  // the cross direction (its positive side)
+    if constexpr (requires { cells.RunAfter(0, 0, 0, 0); }) {
+        // Most moves make no line ahead: then only the cross through the cell moved into can
+        // make the match, and it needs two pieces of the colour. Asked first, read off the cells.
+        auto from = [&](int x, int y, int sx, int sy) {
+            return cells.Same(x + sx, y + sy, colour) ? 1 + cells.RunAfter(x + sx, y + sy, sx, sy) : 0;
+        };
+        if (!cells.Same(newX + dx, newY + dy, colour)) {
+            const int sx = cells.PieceX(newX, newY), sy = dx != 0 ? newY : cells.PieceY(newX, newY);
+            if (from(sx, sy, -cdx, -cdy) + from(sx, sy, cdx, cdy) < 2) return false;
+        }
+    }
     const int ahead = Run(cells, newX, newY, dx, dy, colour, kNoStop, kNoStop);
     const int pn = 1 + ahead;
     // The cross runs start from each member's own idea of its cell (its row for a move along
@@ -200,7 +212,6 @@ bool HelpMatch(const Cells& cells, MyGamePiece* piece, int colour, int newX, int
         sx = cells.PieceX(cx, cy);
         sy = dx != 0 ? newY : cells.PieceY(cx, cy);
     };
-    const int cdx = dx != 0 ? 0 : 1, cdy = dx != 0 ? 1 : 0;  // the cross direction (its positive side)
     int qn = 0;
     for (int i = 0; i <= ahead; ++i) {
         int sx = 0, sy = 0;
