@@ -163,7 +163,7 @@ bool MyGrid::CheckAvailableMatch(int x, int y) {
         Pieces.Set(x, y, other);
         Pieces.Set(nx[i], ny[i], p);
         if (p->type == PieceType::Normal &&
-            MatchSearch::Match(LiveCells{*this}, p->color, p->x, p->y, nx[i], ny[i], searchScratch_))
+            MatchSearch::Match(LiveCells(*this), p->color, p->x, p->y, nx[i], ny[i], searchScratch_))
             found = true;
         Pieces.Set(nx[i], ny[i], other);
         Pieces.Set(x, y, p);

@@ -62,7 +62,7 @@ std::vector<MyGamePiece*> MyGrid::GetMatchForHelp(const MyGamePiece* piece, int 
     int dx = 0, dy = 0;
     if (!piece || !Step(Type, dx, dy)) return {};
     std::vector<MyGamePiece*> match;
-    if (!MatchSearch::HelpMatch(LiveCells{*this}, const_cast<MyGamePiece*>(piece), piece->color, newX, newY, dx,
+    if (!MatchSearch::HelpMatch(LiveCells(*this), const_cast<MyGamePiece*>(piece), piece->color, newX, newY, dx,
                                 dy, match))
         return {};
     return match;

@@ -15,7 +15,7 @@ namespace game {
 std::vector<MyGamePiece*> MyGrid::GetMatch(const MyGamePiece* piece, int newX, int newY) const {
     if (!piece || piece->type != PieceType::Normal) return {};
     std::vector<MyGamePiece*> match;
-    if (!MatchSearch::Match(LiveCells{*this}, piece->color, piece->x, piece->y, newX, newY, match)) return {};
+    if (!MatchSearch::Match(LiveCells(*this), piece->color, piece->x, piece->y, newX, newY, match)) return {};
     return match;
 }
 
