@@ -9,6 +9,7 @@
 
 #include "app/Match3Scene.h"
 #include "board/LevelManager.h"
+#include "board/MatchView.h"
 #include "board/MyGamePiece.h"
 #include "board/MyGrid.h"
 #include "engine/Engine.h"
@@ -58,6 +59,25 @@ void BM_GetMatchWholeBoard(benchmark::State& state) {
             }
 }
 BENCHMARK(BM_GetMatchWholeBoard)->Unit(benchmark::kMicrosecond);
+
+// The same asks as a match pass makes them: a compact copy of the board taken once, then
+// every cell asked of it.
+void BM_GetMatchWholeBoardCompact(benchmark::State& state) {
+    Board board;
+    game::MyGrid& g = *board.grid;
+    game::MatchView view;
+    std::vector<game::MyGamePiece*> match;
+    for (auto _ : state) {
+        view.Take(g);
+        for (int x = 0; x < g.xDim; ++x)
+            for (int y = 0; y < g.yDim; ++y) {
+                game::MyGamePiece* p = view.At(x, y);
+                benchmark::DoNotOptimize(
+                    game::MatchSearch::Match(view, p->color, p->x, p->y, x, y, match));
+            }
+    }
+}
+BENCHMARK(BM_GetMatchWholeBoardCompact)->Unit(benchmark::kMicrosecond);
 
 // A match pass over a board without matches: what ends every fill.
 void BM_ClearAllValidMatches(benchmark::State& state) {

@@ -186,6 +186,7 @@ void MyGamePiece::ShowBackgroundForHelp(int Kind) {
     MyGrid* g = grid.get();
     if (!g || !g->Pieces(x, y)) return;
     StopAfterEnd = false;
+    g->HintAnimationStarted();
     engine::Animator* a = animator();
     if (a) a->SetEnabled(true);
     const std::string& clip = HelpClip(Kind);

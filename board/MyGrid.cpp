@@ -21,10 +21,12 @@ void MyGrid::PieceTable::Reset(int width, int height) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
     slots_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), {});
+    ++version_;
 }
 
 void MyGrid::PieceTable::Set(int x, int y, MyGamePiece* piece) {
     if (!InRange(x, y)) return;
+    ++version_;
     slots_[static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) + static_cast<std::size_t>(y)] =
         engine::Ref<MyGamePiece>(piece);
 }
@@ -149,7 +151,17 @@ void MyGrid::Update() {
     }
     // Hint animations wind down whenever input is closed, hints are off, or the player
     // touches the board while a hint shows.
-    if (!(GamePlayEnable && enableHelp && (!held || !isHelpShowing))) StopHintsAfterTheirCycle();
+    if (!(GamePlayEnable && enableHelp && (!held || !isHelpShowing))) {
+        // Input stays closed for whole fills: the board is swept when it has changed since the
+        // last sweep, or a hint has started, not on every frame.
+        if (!hintsWoundDown_ || windDownVersion_ != Pieces.version()) {
+            StopHintsAfterTheirCycle();
+            hintsWoundDown_ = true;
+            windDownVersion_ = Pieces.version();
+        }
+    } else {
+        hintsWoundDown_ = false;
+    }
 }
 
 void MyGrid::StopHintsAfterTheirCycle() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <map>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/MatchView.h"
 #include "engine/AssetKind.h"
 #include "engine/Component.h"
 #include "engine/Ref.h"
@@ -128,10 +130,14 @@ class MyGrid : public engine::Component {
         }
         MyGamePiece* operator()(int x, int y) const { return Get(x, y); }
         void Set(int x, int y, MyGamePiece* piece);
+        // Counts the table's changes (every Set and Reset), so a sweep over it knows whether it
+        // has something new to see.
+        std::uint64_t version() const { return version_; }
 
       private:
         int width_ = 0;
         int height_ = 0;
+        std::uint64_t version_ = 0;
         std::vector<engine::Ref<MyGamePiece>> slots_;
     };
 
@@ -367,6 +373,9 @@ class MyGrid : public engine::Component {
     std::vector<MyGamePiece*> GetMatchForHelp(const MyGamePiece* piece, int newX, int newY, int Type);
     // The first special piece in scan order (x outer, y inner), deleted cells skipped.
     MyGamePiece* CheckAvailableSpecialPiece() const;
+    // A piece has started a hint animation (its StopAfterEnd is down again): the next wind-down
+    // sweeps the board anew.
+    void HintAnimationStarted() { hintsWoundDown_ = false; }
     // For UI controls and animations; tutorials switch hints (and the dead-board test) off.
     void EnableHelp(bool enable) { enableHelp = enable; }
     std::vector<std::vector<engine::Ref<MyGamePiece>>> Matches;  // candidates of the last search
@@ -419,8 +428,14 @@ class MyGrid : public engine::Component {
     engine::Ref<engine::AudioSource> audio_;
     bool running_ = false;
     int build_ = 0;
-    mutable std::vector<MyGamePiece*> matchLine_, matchArms_;  // scratch of GetMatch
-    std::vector<MyGamePiece*> helpLine_, helpCross_;            // scratch of GetMatchForHelp
+    // Every piece on the table had StopAfterEnd set by a wind-down sweep at table version
+    // windDownVersion_, and no hint has started since: until the table changes, sweeping
+    // again would change nothing.
+    bool hintsWoundDown_ = false;
+    std::uint64_t windDownVersion_ = 0;
+    // The compact board the match pass and the hint search read, and their scratch list.
+    MatchView matchView_;
+    std::vector<MyGamePiece*> searchScratch_;
     engine::Routine KeepDeadLockRemovalsOutOfGoals(std::vector<engine::Ref<MyGamePiece>> removed);
 };
 

@@ -1,4 +1,5 @@
 #include "board/LevelManager.h"
+#include "board/LiveCells.h"
 #include "board/MyGamePiece.h"
 #include "board/MyGrid.h"
 #include "engine/Engine.h"
@@ -161,7 +162,9 @@ bool MyGrid::CheckAvailableMatch(int x, int y) {
         MyGamePiece* other = PieceAt(nx[i], ny[i]);
         Pieces.Set(x, y, other);
         Pieces.Set(nx[i], ny[i], p);
-        if (!GetMatch(p, nx[i], ny[i]).empty()) found = true;
+        if (p->type == PieceType::Normal &&
+            MatchSearch::Match(LiveCells(*this), p->color, p->x, p->y, nx[i], ny[i], searchScratch_))
+            found = true;
         Pieces.Set(nx[i], ny[i], other);
         Pieces.Set(x, y, p);
     }

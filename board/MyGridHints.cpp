@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "board/LiveCells.h"
+#include "board/MatchView.h"
 #include "board/MyGamePiece.h"
 #include "board/MyGrid.h"
 #include "engine/Color.h"
@@ -59,63 +61,31 @@ std::vector<MyGamePiece*> MyGrid::FindAvailableMatches(int x, int y, int kind) {
 std::vector<MyGamePiece*> MyGrid::GetMatchForHelp(const MyGamePiece* piece, int newX, int newY, int Type) {
     int dx = 0, dy = 0;
     if (!piece || !Step(Type, dx, dy)) return {};
-    MyGamePiece* standing = PieceAt(newX, newY);
-    if (!standing) return {};
-    const int color = piece->color;
-    auto same = [&](int x, int y) -> MyGamePiece* {
-        if (x < 0 || y < 0 || x >= xDim || y >= yDim || IsPieceDeleted(x, y)) return nullptr;
-        MyGamePiece* p = PieceAt(x, y);
-        return p && p->type == PieceType::Normal && p->color == color ? p : nullptr;
-    };
-    auto run = [&](std::vector<MyGamePiece*>& into, int x, int y, int sx, int sy) {
-        for (x += sx, y += sy;; x += sx, y += sy) {
-            MyGamePiece* p = same(x, y);
-            if (!p) return;
-            into.push_back(p);
-        }
-    };
-    // Scratch lists: the search asks this four times for every normal piece.
-    std::vector<MyGamePiece*>& line = helpLine_;
-    std::vector<MyGamePiece*>& cross = helpCross_;
-    line.assign(1, standing);
-    cross.clear();
-    // Only ahead of the move: behind it stands the moving piece's old cell.
-    run(line, newX, newY, dx, dy);
-    for (const MyGamePiece* p : line) {
-        if (dx != 0) {
-            run(cross, p->x, newY, 0, -1);
-            run(cross, p->x, newY, 0, 1);
-        } else {
-            run(cross, p->x, p->y, -1, 0);
-            run(cross, p->x, p->y, 1, 0);
-        }
-    }
-    line[0] = const_cast<MyGamePiece*>(piece);
-    // The two lists never share a piece (the cross runs lie off the move's line, and the
-    // moving piece's old cell is behind the move), so the sizes decide before anything is
-    // built: most asks are refused and cost no allocation.
-    const std::size_t pn = line.size(), qn = cross.size(), r = pn + qn;
-    if (!(r > 3 || pn >= 3 || qn >= 3 || (r == 3 && qn == 2))) return {};
-    std::vector<MyGamePiece*> result;
-    result.reserve(r);
-    for (auto* list : {&line, &cross})
-        for (MyGamePiece* p : *list)
-            if (std::find(result.begin(), result.end(), p) == result.end()) result.push_back(p);
-    return result;
+    std::vector<MyGamePiece*> match;
+    if (!MatchSearch::HelpMatch(LiveCells(*this), const_cast<MyGamePiece*>(piece), piece->color, newX, newY, dx,
+                                dy, match))
+        return {};
+    return match;
 }
 
 bool MyGrid::FindBestMatch() {
     // Inner lists are kept for their capacity: the search runs on every idle period.
+    // The search asks four moves of every normal piece of a board it does not change: it reads
+    // a compact copy of the board (the same answers as FindAvailableMatches on the table).
     std::size_t found = 0;
     MatchDirections.clear();
+    MatchView& view = matchView_;
+    view.Take(*this);
+    std::vector<MyGamePiece*>& match = searchScratch_;
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y) {
-            if (IsPieceDeleted(x, y)) continue;
-            const MyGamePiece* p = PieceAt(x, y);
-            if (!p || p->type != PieceType::Normal) continue;
+            if (!view.Normal(x, y)) continue;
+            MyGamePiece* p = view.At(x, y);
             for (int direction = 1; direction <= 4; ++direction) {
-                std::vector<MyGamePiece*> match = FindAvailableMatches(x, y, direction);
-                if (match.empty()) continue;
+                int dx = 0, dy = 0;
+                Step(direction, dx, dy);
+                if (!view.Normal(x + dx, y + dy)) continue;
+                if (!MatchSearch::HelpMatch(view, p, p->color, x + dx, y + dy, dx, dy, match)) continue;
                 if (found == Matches.size()) Matches.emplace_back();
                 auto& into = Matches[found++];
                 into.assign(match.begin(), match.end());

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "board/LiveCells.h"
+#include "board/MatchView.h"
 #include "board/MyGamePiece.h"
 #include "board/MyGrid.h"
 #include "engine/AudioClip.h"
@@ -12,91 +14,23 @@ namespace game {
 
 std::vector<MyGamePiece*> MyGrid::GetMatch(const MyGamePiece* piece, int newX, int newY) const {
     if (!piece || piece->type != PieceType::Normal) return {};
-    MyGamePiece* origin = PieceAt(newX, newY);
-    if (!origin) return {};
-    const int c = piece->color, px = piece->x, py = piece->y;
-    // A run goes from (x, y) in steps of (dx, dy) over normal pieces of colour c; it stops at
-    // the moving piece's column (horizontal) or row (vertical), never counting its old place.
-    // Returns how many it appended.
-    auto run = [&](std::vector<MyGamePiece*>& into, int x, int y, int dx, int dy) {
-        int n = 0;
-        for (x += dx, y += dy;; x += dx, y += dy, ++n) {
-            if (dx != 0 && x == px) break;
-            if (dy != 0 && y == py) break;
-            if (x < 0 || y < 0 || x >= xDim || y >= yDim || IsPieceDeleted(x, y)) break;
-            MyGamePiece* p = PieceAt(x, y);
-            if (!p || p->type != PieceType::Normal || p->color != c) break;
-            into.push_back(p);
-        }
-        return n;
-    };
-    auto accepted = [](std::size_t m, std::size_t a, std::size_t b) { return m > 3 || (m == 3 && (a > 2 || b > 2)); };
-    // The line and the runs hanging from it never share a cell (they lie in other rows or
-    // columns), so joining them needs no test for repeats. Scratch lists are reused: this is
-    // asked for every cell of every match pass.
-    std::vector<MyGamePiece*>& line = matchLine_;
-    std::vector<MyGamePiece*>& arms = matchArms_;
-
-    // Row first: the line through the cell, then what hangs above and below each of its pieces.
-    line.assign(1, origin);
-    arms.clear();
-    const int left = run(line, newX, newY, -1, 0);
-    const int right = run(line, newX, newY, 1, 0);
-    for (int col = newX - left; col <= newX + right; ++col) {
-        run(arms, col, newY, 0, -1);
-        run(arms, col, newY, 0, 1);
-    }
-    auto joined = [&] {
-        std::vector<MyGamePiece*> m(line.begin(), line.end());
-        m.insert(m.end(), arms.begin(), arms.end());
-        return m;
-    };
-    if (accepted(line.size() + arms.size(), line.size(), arms.size())) {
-        // The arms again, in the order of the line's members (the origin, the left run, the
-        // right run): the order picks the special piece's place.
-        arms.clear();
-        std::vector<int> cols{newX};
-        for (int i = 1; i <= left; ++i) cols.push_back(newX - i);
-        for (int i = 1; i <= right; ++i) cols.push_back(newX + i);
-        for (int col : cols) {
-            run(arms, col, newY, 0, -1);
-            run(arms, col, newY, 0, 1);
-        }
-        return joined();
-    }
-
-    // Column first.
-    line.assign(1, origin);
-    arms.clear();
-    const int up = run(line, newX, newY, 0, -1);
-    const int down = run(line, newX, newY, 0, 1);
-    for (int row = newY - up; row <= newY + down; ++row) {
-        run(arms, newX, row, -1, 0);
-        run(arms, newX, row, 1, 0);
-    }
-    if (accepted(line.size() + arms.size(), arms.size(), line.size())) {
-        arms.clear();
-        std::vector<int> rows{newY};
-        for (int i = 1; i <= up; ++i) rows.push_back(newY - i);
-        for (int i = 1; i <= down; ++i) rows.push_back(newY + i);
-        for (int row : rows) {
-            run(arms, newX, row, -1, 0);
-            run(arms, newX, row, 1, 0);
-        }
-        return joined();
-    }
-    return {};
+    std::vector<MyGamePiece*> match;
+    if (!MatchSearch::Match(LiveCells(*this), piece->color, piece->x, piece->y, newX, newY, match)) return {};
+    return match;
 }
 
 bool MyGrid::ClearAllValidMatches(bool ignore) {
     bool cleared = false;
+    // The pass asks every cell of a board that changes only where a match is cleared: it reads
+    // a compact copy of the board, taken again after each cleared match.
+    MatchView& view = matchView_;
+    view.Take(*this);
+    std::vector<MyGamePiece*> match;
     for (int y = 0; y < yDim; ++y)
         for (int x = 0; x < xDim; ++x) {
-            if (IsPieceDeleted(x, y)) continue;
-            MyGamePiece* p = PieceAt(x, y);
-            if (!p || p->type != PieceType::Normal) continue;
-            const std::vector<MyGamePiece*> match = GetMatch(p, p->x, p->y);
-            if (match.empty()) continue;
+            if (!view.Normal(x, y)) continue;
+            MyGamePiece* p = view.At(x, y);
+            if (!MatchSearch::Match(view, p->color, p->x, p->y, p->x, p->y, match)) continue;
 
             // The kind, counted in the origin's column and row.
             const MyGamePiece* origin = match.front();
@@ -150,6 +84,7 @@ bool MyGrid::ClearAllValidMatches(bool ignore) {
             }
             freeTime = 0;
             cleared = true;
+            view.Take(*this);
         }
     return cleared;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
+
+#include "engine/ObjectMemory.h"
 
 namespace engine {
 
@@ -24,11 +28,18 @@ public:
 // Base of scene objects and components: the identity a Ref watches.
 class Object {
 public:
-    Object() : life_(std::make_shared<detail::Life>()) {}
+    Object() : life_(NewLife()) {}
     // A copy is a new object with a life of its own.
-    Object(const Object&) : life_(std::make_shared<detail::Life>()) {}
+    Object(const Object&) : life_(NewLife()) {}
     Object& operator=(const Object&) { return *this; }
     virtual ~Object() { life_->alive = false; }
+
+    // Objects and components come and go by the hundred each move: their memory is kept for
+    // reuse (engine/ObjectMemory.h). Over-aligned classes take the general allocator's.
+    static void* operator new(std::size_t size) { return detail::AllocateObject(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::FreeObject(p, size); }
+    static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
 
     const std::shared_ptr<detail::Life>& Life() const { return life_; }
 
@@ -36,6 +47,9 @@ protected:
     void MarkDead() { life_->alive = false; }
 
 private:
+    static std::shared_ptr<detail::Life> NewLife() {
+        return std::allocate_shared<detail::Life>(detail::ObjectAllocator<detail::Life>{});
+    }
     std::shared_ptr<detail::Life> life_;
 };
 

@@ -145,7 +145,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
         h.destroy();
         return {};
     }
-    auto s = std::make_shared<RoutineState>();
+    auto s = std::allocate_shared<RoutineState>(detail::ObjectAllocator<RoutineState>{});
     s->self = s;
     s->handle = h;
     s->scheduler = this;

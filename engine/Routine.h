@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ObjectMemory.h"
 #include "engine/Ref.h"
 
 namespace engine {
@@ -47,6 +48,11 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+
+        // Every slide and clear of a piece is a routine: their frames come from the store the
+        // scene objects use (engine/ObjectMemory.h).
+        static void* operator new(std::size_t size) { return detail::AllocateObject(size); }
+        static void operator delete(void* p, std::size_t size) noexcept { detail::FreeObject(p, size); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -1,0 +1,245 @@
+#pragma once
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <vector>
+
+namespace game {
+
+class MyGamePiece;
+class MyGrid;
+
+// A compact copy of what the match and hint searches read of the board: for every cell the
+// piece in its slot, whether it can be matched (present cell, normal piece) and with which
+// colour, and the cell the piece itself believes it stands in. A search that asks many cells
+// of an unchanged board reads these few bytes instead of following a reference to every
+// piece; it is taken again whenever the board may have changed, so it never answers for a
+// board that is not there any more.
+//
+// The searches themselves are written once (MatchSearch below) over a cell source: the view,
+// or the live table, so both give the same pieces in the same order.
+class MatchView {
+  public:
+    // Copies the board as it is now.
+    void Take(const MyGrid& grid);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // A present cell holding a normal piece.
+    bool Normal(int x, int y) const { return Inside(x, y) && key_[Index(x, y)] != kNoKey; }
+    bool Same(int x, int y, int colour) const { return Inside(x, y) && key_[Index(x, y)] == colour; }
+    // Outside the board's size the table itself answers (it may be larger while a new level
+    // is read in and not built yet).
+    MyGamePiece* At(int x, int y) const { return Inside(x, y) ? piece_[Index(x, y)] : TableAt(x, y); }
+    // The cell the piece in (x, y) believes it stands in; asked only of cells holding a piece.
+    int PieceX(int x, int y) const { return Inside(x, y) ? pieceX_[Index(x, y)] : TablePieceCell(x, y, true); }
+    int PieceY(int x, int y) const { return Inside(x, y) ? pieceY_[Index(x, y)] : TablePieceCell(x, y, false); }
+    // The run from (x, y) in steps of (dx, dy) over matchable cells of `colour`, stopping at
+    // column stopX (horizontal) or row stopY (vertical): its length, without walking it. The
+    // view knows for every cell how far the same colour goes on in each direction.
+    int Run(int x, int y, int dx, int dy, int colour, int stopX, int stopY) const {
+        const int fx = x + dx, fy = y + dy;
+        if (!Same(fx, fy, colour)) return 0;
+        int n = 1 + runs_[Direction(dx, dy)][Index(fx, fy)];
+        // The stop line, when it lies ahead, ends the run before it.
+        const long long toStop = dx != 0 ? (static_cast<long long>(stopX) - x) * dx
+                                         : (static_cast<long long>(stopY) - y) * dy;
+        if (toStop > 0 && n > toStop - 1) n = static_cast<int>(toStop - 1);
+        return n;
+    }
+
+    // For a matchable cell: how many cells after it, towards (dx, dy), are matchable of its
+    // colour, one after the other.
+    int RunAfter(int x, int y, int dx, int dy) const { return runs_[Direction(dx, dy)][Index(x, y)]; }
+
+  private:
+    // Never a colour: colours are ints, keys one size wider.
+    static constexpr long long kNoKey = static_cast<long long>(INT_MIN) - 1;
+    static int Direction(int dx, int dy) { return dx < 0 ? 0 : dx > 0 ? 1 : dy < 0 ? 2 : 3; }
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    MyGamePiece* TableAt(int x, int y) const;
+    int TablePieceCell(int x, int y, bool column) const;
+    std::size_t Index(int x, int y) const {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    }
+    const MyGrid* grid_ = nullptr;
+    int width_ = 0, height_ = 0;
+    std::vector<long long> key_;  // the colour of a matchable cell, else kNoKey
+    std::vector<MyGamePiece*> piece_;
+    std::vector<int> pieceX_, pieceY_;
+    // For each direction (left, right, up, down) and matchable cell: how many cells after it
+    // in that direction are matchable of its colour, one after the other.
+    std::vector<int> runs_[4];
+};
+
+// The match and hint searches over a cell source (see MyGrid::GetMatch and
+// MyGrid::GetMatchForHelp for what they find). Lengths are counted first and the list is built
+// only for an accepted match, so the many refused asks of a search cost no list at all.
+namespace MatchSearch {
+
+// A run from (x, y) in steps of (dx, dy) over matchable cells of `colour`, stopping at column
+// `stopX` (horizontal runs) or row `stopY` (vertical runs); its length, cell by cell.
+template <class Cells>
+int WalkRun(const Cells& cells, int x, int y, int dx, int dy, int colour, int stopX, int stopY) {
+    int n = 0;
+    for (x += dx, y += dy;; x += dx, y += dy, ++n) {
+        if (dx != 0 && x == stopX) break;
+        if (dy != 0 && y == stopY) break;
+        if (!cells.Same(x, y, colour)) break;
+    }
+    return n;
+}
+
+template <class Cells>
+int Run(const Cells& cells, int x, int y, int dx, int dy, int colour, int stopX, int stopY) {
+    return cells.Run(x, y, dx, dy, colour, stopX, stopY);
+}
+
+template <class Cells>
+void Append(const Cells& cells, std::vector<MyGamePiece*>& into, int x, int y, int dx, int dy, int n) {
+    for (int i = 1; i <= n; ++i) into.push_back(cells.At(x + dx * i, y + dy * i));
+}
+
+// The match a piece of `colour` standing in (newX, newY), coming from (px, py), would form;
+// false when none. `out` receives the origin (the piece now in the cell), the line's runs and
+// then what hangs from each member of the line, in the line's order.
+template <class Cells>
+bool Match(const Cells& cells, int colour, int px, int py, int newX, int newY, std::vector<MyGamePiece*>& out) {
+    MyGamePiece* origin = cells.At(newX, newY);
+    if (!origin) return false;
+    auto accepted = [](int m, int a, int b) { return m > 3 || (m == 3 && (a > 2 || b > 2)); };
+    if constexpr (requires { cells.RunAfter(0, 0, 0, 0); }) {
+        // A piece asked in its own matchable cell (every ask of a match pass): every run leaves
+        // the piece's row and column behind, and every cell of the line has the colour, so
+        // the lengths are read off the cells without a look at their neighbours. A cell that
+        // matches in no direction ends the ask at once.
+        if (px == newX && py == newY && cells.Same(newX, newY, colour)) {
+            const int left = cells.RunAfter(newX, newY, -1, 0), right = cells.RunAfter(newX, newY, 1, 0);
+            const int up = cells.RunAfter(newX, newY, 0, -1), down = cells.RunAfter(newX, newY, 0, 1);
+            if (left + right + up + down == 0) return false;
+            bool found = false;
+            if (left + right > 0 || up + down >= 3) {
+                int arms = 0;
+                for (int col = newX - left; col <= newX + right; ++col)
+                    arms += cells.RunAfter(col, newY, 0, -1) + cells.RunAfter(col, newY, 0, 1);
+                const int line = 1 + left + right;
+                found = accepted(line + arms, line, arms);
+            }
+            if (!found) {
+                int arms = 0;
+                for (int row = newY - up; row <= newY + down; ++row)
+                    arms += cells.RunAfter(newX, row, -1, 0) + cells.RunAfter(newX, row, 1, 0);
+                const int line = 1 + up + down;
+                if (!accepted(line + arms, arms, line)) return false;
+            }
+            // Found: the list is built by the walk below, which finds the same lengths.
+        }
+    }
+
+    // Row first: the line through the cell, then what hangs above and below each member.
+    {
+        const int left = Run(cells, newX, newY, -1, 0, colour, px, py);
+        const int right = Run(cells, newX, newY, 1, 0, colour, px, py);
+        const int line = 1 + left + right;
+        int arms = 0;
+        for (int col = newX - left; col <= newX + right; ++col)
+            arms += Run(cells, col, newY, 0, -1, colour, px, py) + Run(cells, col, newY, 0, 1, colour, px, py);
+        if (accepted(line + arms, line, arms)) {
+            out.clear();
+            out.push_back(origin);
+            Append(cells, out, newX, newY, -1, 0, left);
+            Append(cells, out, newX, newY, 1, 0, right);
+            auto hang = [&](int col) {
+                Append(cells, out, col, newY, 0, -1, Run(cells, col, newY, 0, -1, colour, px, py));
+                Append(cells, out, col, newY, 0, 1, Run(cells, col, newY, 0, 1, colour, px, py));
+            };
+            hang(newX);
+            for (int i = 1; i <= left; ++i) hang(newX - i);
+            for (int i = 1; i <= right; ++i) hang(newX + i);
+            return true;
+        }
+    }
+    // Column first.
+    const int up = Run(cells, newX, newY, 0, -1, colour, px, py);
+    const int down = Run(cells, newX, newY, 0, 1, colour, px, py);
+    const int line = 1 + up + down;
+    int arms = 0;
+    for (int row = newY - up; row <= newY + down; ++row)
+        arms += Run(cells, newX, row, -1, 0, colour, px, py) + Run(cells, newX, row, 1, 0, colour, px, py);
+    if (!accepted(line + arms, arms, line)) return false;
+    out.clear();
+    out.push_back(origin);
+    Append(cells, out, newX, newY, 0, -1, up);
+    Append(cells, out, newX, newY, 0, 1, down);
+    auto hang = [&](int row) {
+        Append(cells, out, newX, row, -1, 0, Run(cells, newX, row, -1, 0, colour, px, py));
+        Append(cells, out, newX, row, 1, 0, Run(cells, newX, row, 1, 0, colour, px, py));
+    };
+    hang(newY);
+    for (int i = 1; i <= up; ++i) hang(newY - i);
+    for (int i = 1; i <= down; ++i) hang(newY + i);
+    return true;
+}
+
+// The match `piece` (of `colour`) would make standing in (newX, newY) after a move one cell in
+// (dx, dy); false when none. `out` receives the moving piece first, then the line ahead of the
+// move and the cross runs of each of its members, repeats left out.
+template <class Cells>
+bool HelpMatch(const Cells& cells, MyGamePiece* piece, int colour, int newX, int newY, int dx, int dy,
+               std::vector<MyGamePiece*>& out) {
+    if (!cells.At(newX, newY)) return false;
+    // Unbounded runs: the stop column and row lie behind every run.
+    constexpr int kNoStop = INT_MIN;
+    const int cdx = dx != 0 ? 0 : 1, cdy = dx != 0 ? 1 : 0;  // the cross direction (its positive side)
+    if constexpr (requires { cells.RunAfter(0, 0, 0, 0); }) {
+        // Most moves make no line ahead: then only the cross through the cell moved into can
+        // make the match, and it needs two pieces of the colour. Asked first, read off the cells.
+        auto from = [&](int x, int y, int sx, int sy) {
+            return cells.Same(x + sx, y + sy, colour) ? 1 + cells.RunAfter(x + sx, y + sy, sx, sy) : 0;
+        };
+        if (!cells.Same(newX + dx, newY + dy, colour)) {
+            const int sx = cells.PieceX(newX, newY), sy = dx != 0 ? newY : cells.PieceY(newX, newY);
+            if (from(sx, sy, -cdx, -cdy) + from(sx, sy, cdx, cdy) < 2) return false;
+        }
+    }
+    const int ahead = Run(cells, newX, newY, dx, dy, colour, kNoStop, kNoStop);
+    const int pn = 1 + ahead;
+    // The cross runs start from each member's own idea of its cell (its row for a move along
+    // a row, its cell for one along a column).
+    auto crossFrom = [&](int i, int& sx, int& sy) {
+        const int cx = newX + dx * i, cy = newY + dy * i;
+        sx = cells.PieceX(cx, cy);
+        sy = dx != 0 ? newY : cells.PieceY(cx, cy);
+    };
+    int qn = 0;
+    for (int i = 0; i <= ahead; ++i) {
+        int sx = 0, sy = 0;
+        crossFrom(i, sx, sy);
+        qn += Run(cells, sx, sy, -cdx, -cdy, colour, kNoStop, kNoStop) +
+              Run(cells, sx, sy, cdx, cdy, colour, kNoStop, kNoStop);
+    }
+    const int r = pn + qn;
+    if (!(r > 3 || pn >= 3 || qn >= 3 || (r == 3 && qn == 2))) return false;
+    out.clear();
+    out.push_back(piece);
+    Append(cells, out, newX, newY, dx, dy, ahead);
+    for (int i = 0; i <= ahead; ++i) {
+        int sx = 0, sy = 0;
+        crossFrom(i, sx, sy);
+        Append(cells, out, sx, sy, -cdx, -cdy, Run(cells, sx, sy, -cdx, -cdy, colour, kNoStop, kNoStop));
+        Append(cells, out, sx, sy, cdx, cdy, Run(cells, sx, sy, cdx, cdy, colour, kNoStop, kNoStop));
+    }
+    // The moving piece may also stand in its own cross or line (it is the first of both).
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i < out.size(); ++i)
+        if (std::find(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(kept), out[i]) ==
+            out.begin() + static_cast<std::ptrdiff_t>(kept))
+            out[kept++] = out[i];
+    out.resize(kept);
+    return true;
+}
+
+}  // namespace MatchSearch
+
+}  // namespace game

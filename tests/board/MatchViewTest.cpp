@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/MatchView.h"
+#include "engine/Ref.h"
+#include "tests/board/TextBoard.h"
+
+// The match pass and the hint search read a compact copy of the board (MatchView) that knows
+// how far each colour runs. These tests hold it, and the table-reading path, to the plain
+// searches written out cell by cell, on many random boards: the same pieces in the same order.
+namespace board_test {
+namespace {
+
+using PT = game::MyGrid::PieceType;
+using Pieces = std::vector<game::MyGamePiece*>;
+
+bool PlainSame(const game::MyGrid& g, int x, int y, int c) {
+    if (x < 0 || y < 0 || x >= g.xDim || y >= g.yDim || g.IsPieceDeleted(x, y)) return false;
+    const game::MyGamePiece* p = g.Pieces(x, y);
+    return p && p->type == PT::Normal && p->color == c;
+}
+
+// GetMatch walked cell by cell: row first, then column first.
+Pieces PlainMatch(const game::MyGrid& g, const game::MyGamePiece* piece, int newX, int newY) {
+    if (!piece || piece->type != PT::Normal) return {};
+    game::MyGamePiece* origin = g.Pieces(newX, newY);
+    if (!origin) return {};
+    const int c = piece->color, px = piece->x, py = piece->y;
+    auto run = [&](Pieces& into, int x, int y, int dx, int dy) {
+        int n = 0;
+        for (x += dx, y += dy;; x += dx, y += dy, ++n) {
+            if (dx != 0 && x == px) break;
+            if (dy != 0 && y == py) break;
+            if (!PlainSame(g, x, y, c)) break;
+            into.push_back(g.Pieces(x, y));
+        }
+        return n;
+    };
+    auto accepted = [](std::size_t m, std::size_t a, std::size_t b) { return m > 3 || (m == 3 && (a > 2 || b > 2)); };
+    for (int phase = 0; phase < 2; ++phase) {
+        // The line (along a row, then along a column), then the arms hanging from each of its
+        // cells in the line's order: the cell itself, the first run, the second.
+        const int ldx = phase == 0 ? 1 : 0, ldy = 1 - ldx;
+        Pieces line{origin}, arms;
+        const int back = run(line, newX, newY, -ldx, -ldy);
+        const int ahead = run(line, newX, newY, ldx, ldy);
+        std::vector<int> steps{0};
+        for (int i = 1; i <= back; ++i) steps.push_back(-i);
+        for (int i = 1; i <= ahead; ++i) steps.push_back(i);
+        for (int k : steps) {
+            run(arms, newX + ldx * k, newY + ldy * k, -ldy, -ldx);
+            run(arms, newX + ldx * k, newY + ldy * k, ldy, ldx);
+        }
+        if (accepted(line.size() + arms.size(), line.size(), arms.size())) {
+            line.insert(line.end(), arms.begin(), arms.end());
+            return line;
+        }
+    }
+    return {};
+}
+
+bool NormalAt(const game::MyGrid& g, int x, int y) {
+    const game::MyGamePiece* p = x >= 0 && y >= 0 && x < g.xDim && y < g.yDim && !g.IsPieceDeleted(x, y)
+                                     ? g.Pieces(x, y)
+                                     : nullptr;
+    return p && p->type == PT::Normal;
+}
+
+// GetMatchForHelp walked cell by cell.
+Pieces PlainHelp(const game::MyGrid& g, game::MyGamePiece* piece, int newX, int newY, int dx, int dy) {
+    game::MyGamePiece* standing = g.Pieces(newX, newY);
+    if (!piece || !standing) return {};
+    const int c = piece->color;
+    auto run = [&](Pieces& into, int x, int y, int sx, int sy) {
+        for (x += sx, y += sy; PlainSame(g, x, y, c); x += sx, y += sy) into.push_back(g.Pieces(x, y));
+    };
+    Pieces line{standing}, cross;
+    run(line, newX, newY, dx, dy);
+    for (const game::MyGamePiece* p : line) {
+        if (dx != 0) {
+            run(cross, p->x, newY, 0, -1);
+            run(cross, p->x, newY, 0, 1);
+        } else {
+            run(cross, p->x, p->y, -1, 0);
+            run(cross, p->x, p->y, 1, 0);
+        }
+    }
+    line[0] = piece;
+    const std::size_t pn = line.size(), qn = cross.size(), r = pn + qn;
+    if (!(r > 3 || pn >= 3 || qn >= 3 || (r == 3 && qn == 2))) return {};
+    Pieces out;
+    for (auto* list : {&line, &cross})
+        for (game::MyGamePiece* p : *list)
+            if (std::find(out.begin(), out.end(), p) == out.end()) out.push_back(p);
+    return out;
+}
+
+// Random boards of three colours (many matches), placeholders, specials and obstacles, over a
+// level with deleted cells; some slots hold no piece, and some pieces believe they stand in
+// another cell (as a piece sliding between cells does).
+struct RandomBoards {
+    TextWorld t{{.rows = {"Y R P Y R P Y", "R # P Y R P Y", "Y R P Y R # Y", "P R S Y R P Y", "# R P Y O P Y",
+                          "Y R P Y R P #", "Y R P Y R P Y"}}};
+    std::mt19937 draw{20240611};
+
+    void Next() {
+        static const std::string letters = "YYYYRRRRPPPP.|*SO";
+        const std::vector<std::string> layout = {"Y R P Y R P Y", "R # P Y R P Y", "Y R P Y R # Y",
+                                                 "P R S Y R P Y", "# R P Y O P Y", "Y R P Y R P #",
+                                                 "Y R P Y R P Y"};
+        std::vector<std::string> rows;
+        for (const std::string& l : layout) {
+            std::string row;
+            for (char c : l) row += c == ' ' || c == '#' ? c : letters[draw() % letters.size()];
+            rows.push_back(row);
+        }
+        t.Apply(rows);
+        game::MyGrid& g = t.grid();
+        for (int i = 0; i < 2; ++i) g.Pieces.Set(static_cast<int>(draw() % 7), static_cast<int>(draw() % 7), nullptr);
+        if (draw() % 3 == 0)
+            if (game::MyGamePiece* p = g.Pieces(static_cast<int>(draw() % 7), static_cast<int>(draw() % 7))) {
+                p->x += static_cast<int>(draw() % 3) - 1;
+                p->y += static_cast<int>(draw() % 3) - 1;
+            }
+    }
+};
+
+TEST(MatchView, MatchesAreTheSameAsThePlainSearchOnRandomBoards) {
+    RandomBoards boards;
+    game::MyGrid& g = boards.t.grid();
+    game::MatchView view;
+    Pieces viewed;
+    int matches = 0;
+    for (int trial = 0; trial < 150; ++trial) {
+        boards.Next();
+        view.Take(g);
+        for (int x = 0; x < g.xDim; ++x)
+            for (int y = 0; y < g.yDim; ++y) {
+                game::MyGamePiece* p = g.Pieces(x, y);
+                if (!p) continue;
+                // Its own cell (a match pass) and every neighbour, the board's edges included.
+                for (auto [tx, ty] : {std::pair{x, y}, {x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}}) {
+                    SCOPED_TRACE(boards.t.Text() + "\npiece " + std::to_string(x) + "," + std::to_string(y) +
+                                 " at " + std::to_string(tx) + "," + std::to_string(ty));
+                    const Pieces plain = PlainMatch(g, p, tx, ty);
+                    EXPECT_EQ(g.GetMatch(p, tx, ty), plain);
+                    const bool found = p->type == PT::Normal &&
+                                       game::MatchSearch::Match(view, p->color, p->x, p->y, tx, ty, viewed);
+                    EXPECT_EQ(found ? viewed : Pieces{}, plain);
+                    matches += !plain.empty();
+                }
+            }
+    }
+    EXPECT_GT(matches, 500);  // the boards are rich in matches, so the orders were compared
+}
+
+TEST(MatchView, HintCandidatesAreTheSameAsThePlainSearchOnRandomBoards) {
+    RandomBoards boards;
+    game::MyGrid& g = boards.t.grid();
+    game::MatchView view;
+    Pieces viewed;
+    int searches = 0;
+    for (int trial = 0; trial < 150; ++trial) {
+        boards.Next();
+        view.Take(g);
+        std::vector<Pieces> expected;
+        std::vector<int> directions;
+        for (int x = 0; x < g.xDim; ++x)
+            for (int y = 0; y < g.yDim; ++y) {
+                game::MyGamePiece* p = g.Pieces(x, y);
+                if (!NormalAt(g, x, y)) continue;
+                for (int d = 1; d <= 4; ++d) {
+                    const int dx = d == 1 ? 1 : d == 2 ? -1 : 0, dy = d == 3 ? 1 : d == 4 ? -1 : 0;
+                    const int nx = x + dx, ny = y + dy;
+                    SCOPED_TRACE(boards.t.Text() + "\npiece " + std::to_string(x) + "," + std::to_string(y) +
+                                 " direction " + std::to_string(d));
+                    const Pieces plain = PlainHelp(g, p, nx, ny, dx, dy);
+                    EXPECT_EQ(g.GetMatchForHelp(p, nx, ny, d), plain);
+                    EXPECT_EQ(game::MatchSearch::HelpMatch(view, p, p->color, nx, ny, dx, dy, viewed) ? viewed : Pieces{},
+                              plain);
+                    if (NormalAt(g, nx, ny) && !plain.empty()) {
+                        expected.push_back(plain);
+                        directions.push_back(d);
+                    }
+                }
+            }
+        if (expected.empty()) continue;  // the search would reshuffle the board
+        ++searches;
+        ASSERT_TRUE(g.FindBestMatch());
+        ASSERT_EQ(g.Matches.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            Pieces got;
+            for (const auto& r : g.Matches[i]) got.push_back(r.get());
+            EXPECT_EQ(got, expected[i]) << "candidate " << i;
+        }
+        EXPECT_EQ(g.MatchDirections, directions);
+    }
+    EXPECT_GT(searches, 100);
+}
+
+}  // namespace
+}  // namespace board_test
