@@ -384,9 +384,15 @@ class Content:
 
 
 def scale_goals(lv):
-    """More to collect for a level too easy at ten moves: True when it had a goal to scale. A
-    level of one obstacle goal gets a colour goal beside it."""
+    """More to do for a level too easy at ten moves: True when something was changed. A level
+    of four colours won in fewer than seven gets the fifth; a level of one obstacle goal gets a
+    colour goal beside it; colour and special goals ask for more pieces."""
     scaled = False
+    if lv.colours == 4 and lv.moves < 7:
+        # Four colours cascade a lot: the fifth makes each move do less.
+        lv.fields[-5:] = ["5", "0", "1", "2", "3", "4"]
+        lv.colours = 5
+        return True
     if not lv.two and lv.g1 >= 9:
         f = lv.fields
         lv.two, lv.g2, lv.c2 = True, int(f[-lv.colours]), 12
