@@ -133,9 +133,9 @@ TEST(ScriptedPlay, ASwapThatDoesNotFitTheBoardIsAnErrorBeforeAnyIsPlayed) {
         EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "") << "nothing is played or printed";
     }
-    const Outcome r = Script(41, 5, "");
+    const Outcome r = Script(101, 5, "");
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("--level 41: the level file 'levels.txt' has no such level (its last is 40)"),
+    EXPECT_NE(r.err.find("--level 101: the level file 'levels.txt' has no such level (its last is 100)"),
               std::string::npos)
         << r.err;
 }

@@ -63,7 +63,7 @@ TEST(Autoplay, TutorialLevelsArePlayedByFollowingThePointer) {
         int pointerMoves;
     } cases[] = {{1, 1}, {2, 4}, {5, 2}, {8, 0}};
     for (const auto& c : cases)
-        for (Policy policy : {Policy::Hint, Policy::Random}) {
+        for (Policy policy : {Policy::Hint, Policy::Random, Policy::Player}) {
             SCOPED_TRACE("level " + std::to_string(c.level) + " " + autoplay::PolicyName(policy));
             const GameResult r = p.Play({c.level, 1, policy});
             EXPECT_EQ(r.outcome, Outcome::Won) << r.stuckReason;
@@ -130,8 +130,9 @@ TEST(Autoplay, TheLevelsInterfaceChangesNoGame) {
 
 TEST(Autoplay, SummaryFigures) {
     auto result = [](int level, std::uint32_t seed, Outcome o, int made, int left, double progress, int specials,
-                     int cascades) {
+                     int cascades, int piecesLeft = 0) {
         GameResult r;
+        r.goalPiecesLeft = piecesLeft;
         r.game = {level, seed, Policy::Hint};
         r.outcome = o;
         r.movesMade = made;
@@ -144,7 +145,7 @@ TEST(Autoplay, SummaryFigures) {
     std::vector<GameResult> results = {
         result(4, 1, Outcome::Won, 10, 2, 1.0, 3, 5),   result(4, 2, Outcome::Won, 8, 4, 1.0, 1, 1),
         result(4, 3, Outcome::Won, 6, 6, 1.0, 0, 2),    result(4, 4, Outcome::Won, 4, 8, 1.0, 2, 0),
-        result(4, 5, Outcome::Lost, 12, 0, 0.5, 0, 2),  result(4, 6, Outcome::Lost, 12, 0, 0.75, 2, 2),
+        result(4, 5, Outcome::Lost, 12, 0, 0.5, 0, 2, 4),  result(4, 6, Outcome::Lost, 12, 0, 0.75, 2, 2, 1),
         result(4, 7, Outcome::Stuck, 3, 9, 0.1, 0, 0),  result(5, 1, Outcome::Lost, 12, 0, 0.25, 0, 0),
     };
     const auto s = autoplay::Summarize(results);
@@ -159,6 +160,11 @@ TEST(Autoplay, SummaryFigures) {
     EXPECT_DOUBLE_EQ(s[0].movesLeftQ1, 3.5);
     EXPECT_DOUBLE_EQ(s[0].movesLeftMedian, 5.0);
     EXPECT_DOUBLE_EQ(s[0].movesLeftQ3, 6.5);
+    EXPECT_DOUBLE_EQ(s[0].movesLeftP90, 7.4);
+    // One of seven games was lost with one piece missing; the best 5 % of the two losses
+    // (progress 0.5 and 0.75) stand at the 95th percentile between them.
+    EXPECT_DOUBLE_EQ(s[0].oneShort, 1.0 / 7.0);
+    EXPECT_DOUBLE_EQ(s[0].bestLossProgress, 0.5 + 0.25 * 0.95);
     EXPECT_DOUBLE_EQ(s[0].goalProgressAtLoss, 0.625);
     EXPECT_EQ(s[0].moves, 55);
     EXPECT_DOUBLE_EQ(s[0].specialsPerMove, 8.0 / 55.0);
@@ -167,6 +173,9 @@ TEST(Autoplay, SummaryFigures) {
     EXPECT_EQ(s[1].wins, 0);
     EXPECT_DOUBLE_EQ(s[1].movesLeftMedian, 0.0);
     EXPECT_DOUBLE_EQ(s[1].goalProgressAtLoss, 0.25);
+    EXPECT_DOUBLE_EQ(s[1].movesLeftP90, 0.0);
+    EXPECT_DOUBLE_EQ(s[1].bestLossProgress, 0.25);
+    EXPECT_DOUBLE_EQ(s[1].oneShort, 0.0);
 }
 
 TEST(Autoplay, LevelNumbersOfAFile) {
@@ -199,7 +208,7 @@ TEST(Autoplay, CommandLineMistakesAreUsageErrors) {
     const Case cases[] = {
         {{"--seeds", "0"}, "--seeds"},       {{"--seeds"}, "needs a value"},
         {{"--level", "5-2"}, "--level"},     {{"--level", "x"}, "--level"},
-        {{"--policy", "greedy"}, "--policy"}, {{"--shard", "2/2"}, "--shard"},
+        {{"--policy", "greedy"}, "player, hint, random"}, {{"--shard", "2/2"}, "--shard"},
         {{"--shard", "1"}, "--shard"},       {{"--jobs", "0"}, "--jobs"},
         {{"--frobnicate"}, "unknown option"}, {{"--levels", "/nonexistent/levels.txt"}, "cannot read"},
     };
@@ -231,9 +240,9 @@ TEST(Autoplay, ShardsSplitTheLevelsAndTheirSheetsConcatenate) {
     ASSERT_EQ(first.code, 0) << first.err;
     ASSERT_EQ(second.code, 0) << second.err;
     const auto all = Lines(whole.out), a = Lines(first.out), b = Lines(second.out);
-    ASSERT_EQ(all.size(), 5u) << whole.out;  // header, two levels by two policies
+    ASSERT_EQ(all.size(), 7u) << whole.out;  // header, two levels by three policies
     EXPECT_EQ(a.front(), all.front()) << "shard 0 prints the header";
-    EXPECT_EQ(b.size(), 2u) << "the other shards do not";
+    EXPECT_EQ(b.size(), 3u) << "the other shards do not";
     std::vector<std::string> joined = a;
     joined.insert(joined.end(), b.begin(), b.end());
     EXPECT_EQ(std::multiset<std::string>(joined.begin(), joined.end()),

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <iomanip>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <ostream>
 #include <random>
@@ -92,6 +94,125 @@ Swap HintSwap(game::MyGrid& g) {
     return {};
 }
 
+// The goals a level still wants: their kinds (a colour, a special kind or an obstacle kind).
+struct OpenGoals {
+    int kinds[2] = {-1, -1};
+    int count = 0;
+    explicit OpenGoals(const game::LevelManager* lm) {
+        if (!lm) return;
+        if (lm->Goal1Number > 0) kinds[count++] = lm->Goal1Type;
+        if (lm->TwoGoals && lm->Goal2Number > 0) kinds[count++] = lm->Goal2Type;
+    }
+    // Whether clearing `p` counts toward one of them (as the board counts a destroyed piece).
+    bool Wants(const game::MyGamePiece* p) const {
+        if (!p) return false;
+        for (int i = 0; i < count; ++i) {
+            if (p->color == kinds[i]) return true;
+            for (int c : p->myFamilyColors)
+                if (c == kinds[i]) return true;
+        }
+        return false;
+    }
+};
+
+// The special piece a match group leaves: 4 five in a line, 3 an L or T, 2 four in a line,
+// 1 a square (four not in a line), 0 none (the group's shape counted in its first piece's
+// column and row, as match clearing counts it).
+int SpecialRank(const std::vector<game::MyGamePiece*>& match) {
+    if (match.size() < 4) return 0;
+    const game::MyGamePiece* origin = match.front();
+    int i = 0, j = 0;
+    for (const game::MyGamePiece* m : match) {
+        if (m->X() == origin->X()) ++i;
+        if (m->Y() == origin->Y()) ++j;
+    }
+    if (match.size() >= 5) return i >= 5 || j >= 5 ? 4 : 3;
+    return i == 4 || j == 4 ? 2 : 1;
+}
+
+// Goal pieces a special piece of `type` reaches going off in (x, y); `colour` is the colour a
+// lightning piece clears (-1: one drawn at random, counted as a share of the goal colours).
+int SpecialReach(const game::MyGrid& g, const OpenGoals& goals, PT type, int x, int y, int colour) {
+    int n = 0;
+    auto cell = [&](int cx, int cy) {
+        if (goals.Wants(At(g, cx, cy))) ++n;
+    };
+    switch (type) {
+        case PT::Clear_Row:
+            for (int cx = 0; cx < g.xDim; ++cx) cell(cx, y);
+            break;
+        case PT::Clear_Column:
+            for (int cy = 0; cy < g.yDim; ++cy) cell(x, cy);
+            break;
+        case PT::Bomb:
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (std::abs(dx) + std::abs(dy) <= 2) cell(x + dx, y + dy);
+            break;
+        case PT::PaperPlane: {
+            // The plane flies to a goal piece when the board has one.
+            bool any = false;
+            for (int cx = 0; cx < g.xDim && !any; ++cx)
+                for (int cy = 0; cy < g.yDim && !any; ++cy)
+                    any = goals.Wants(At(g, cx, cy)) && !(cx == x && cy == y);
+            n += any ? 1 : 0;
+            for (auto [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) cell(x + dx, y + dy);
+            break;
+        }
+        case PT::Lighting: {
+            int colours = 0, wanted = 0;
+            bool seen[5] = {};
+            for (int cx = 0; cx < g.xDim; ++cx)
+                for (int cy = 0; cy < g.yDim; ++cy) {
+                    const game::MyGamePiece* p = At(g, cx, cy);
+                    if (!p || p->type != PT::Normal) continue;
+                    if (p->color >= 0 && p->color < 5 && !seen[p->color]) {
+                        seen[p->color] = true;
+                        ++colours;
+                    }
+                    if ((colour < 0 || p->color == colour) && goals.Wants(p)) ++wanted;
+                }
+            n += colour < 0 && colours > 0 ? (wanted + colours - 1) / colours : wanted;
+            break;
+        }
+        default:
+            break;
+    }
+    return n;
+}
+
+// How strong a combination of two special kinds is: anything with lightning first, then bombs,
+// then planes, then two stripes.
+int CombinationStrength(PT a, PT b) {
+    auto rank = [](PT t) {
+        switch (t) {
+            case PT::Lighting: return 4;
+            case PT::Bomb: return 3;
+            case PT::PaperPlane: return 2;
+            default: return 1;
+        }
+    };
+    return rank(a) * rank(a) + rank(b) * rank(b);
+}
+
+// Goal pieces a match group clears or hits: its goal-colour pieces and the goal obstacles next
+// to it that matches break.
+int MatchGoalHits(const game::MyGrid& g, const OpenGoals& goals, const std::vector<game::MyGamePiece*>& match,
+                  const game::MyGamePiece* moved, int newX, int newY) {
+    if (goals.count == 0) return 0;
+    int n = 0;
+    for (const game::MyGamePiece* m : match)
+        if (goals.Wants(m == match.front() ? moved : m)) ++n;
+    for (const game::MyGamePiece* m : match) {
+        const int mx = m == match.front() ? newX : m->X(), my = m == match.front() ? newY : m->Y();
+        for (auto [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+            const game::MyGamePiece* q = At(g, mx + dx, my + dy);
+            if (q && q->clearByMatch && q->type != PT::Normal && goals.Wants(q)) ++n;
+        }
+    }
+    return n;
+}
+
 double Progress(const game::LevelManager& lm) {
     const int total = lm.Goal1NumberTotal + (lm.TwoGoals ? lm.Goal2NumberTotal : 0);
     if (total <= 0) return lm.AllGoalsComplete() ? 1.0 : 0.0;
@@ -99,16 +220,92 @@ double Progress(const game::LevelManager& lm) {
     return std::clamp(static_cast<double>(total - left) / total, 0.0, 1.0);
 }
 
-double Quantile(std::vector<int> v, double q) {
+template <class T>
+double Quantile(std::vector<T> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     const double pos = q * static_cast<double>(v.size() - 1);
     const auto lo = static_cast<std::size_t>(std::floor(pos));
     const auto hi = static_cast<std::size_t>(std::ceil(pos));
-    return v[lo] + (v[hi] - v[lo]) * (pos - static_cast<double>(lo));
+    return static_cast<double>(v[lo]) + static_cast<double>(v[hi] - v[lo]) * (pos - static_cast<double>(lo));
 }
 
 }  // namespace
+
+std::vector<ScoredMove> ScoreMoves(const game::MyGrid& g, const game::LevelManager* level) {
+    const OpenGoals goals(level);
+    std::vector<ScoredMove> out;
+    // The goal kind of the special piece a match group of `rank` leaves (SpecialRank).
+    auto madeKind = [](int rank) {
+        using T = game::LevelManager::Types;
+        const T kinds[] = {T::Yellow, T::PaperPlane, T::Rocket, T::Bomb, T::Lighting};
+        return rank > 0 ? static_cast<int>(kinds[rank]) : -1;
+    };
+    auto setOff = [&](const game::MyGamePiece* special, int x, int y, int colour) {
+        int reach = SpecialReach(g, goals, special->type, x, y, colour);
+        if (goals.Wants(special)) ++reach;  // a goal of special pieces counts the piece itself
+        return reach;
+    };
+    for (int x = 0; x < g.xDim; ++x)
+        for (int y = 0; y < g.yDim; ++y) {
+            game::MyGamePiece* p = At(g, x, y);
+            if (!Movable(g, p)) continue;
+            const bool pSpecial = g.IsSpecial(p->type);
+            if (pSpecial) {
+                out.push_back({{p, nullptr}, {MoveKind::SpecialElsewhere, setOff(p, x, y, -1), y}});
+                if (out.back().score.weight > 0) out.back().score.kind = MoveKind::SpecialOnGoal;
+            }
+            for (auto [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+                game::MyGamePiece* q = At(g, x + dx, y + dy);
+                if (!Movable(g, q)) continue;
+                const bool qSpecial = g.IsSpecial(q->type);
+                MoveScore score;
+                score.low = y + dy;
+                if (pSpecial && qSpecial) {
+                    score.kind = MoveKind::Combination;
+                    score.weight = CombinationStrength(p->type, q->type);
+                } else if (pSpecial || qSpecial) {
+                    // The special piece goes off in the normal piece's cell.
+                    const game::MyGamePiece* special = pSpecial ? p : q;
+                    const game::MyGamePiece* normal = pSpecial ? q : p;
+                    score.weight = setOff(special, normal->X(), normal->Y(), normal->color);
+                    score.kind = score.weight > 0 ? MoveKind::SpecialOnGoal : MoveKind::SpecialElsewhere;
+                } else {
+                    const std::vector<game::MyGamePiece*> a = g.GetMatch(p, q->X(), q->Y());
+                    const std::vector<game::MyGamePiece*> b = g.GetMatch(q, p->X(), p->Y());
+                    if (a.empty() && b.empty()) continue;
+                    const int rank = std::max(SpecialRank(a), SpecialRank(b));
+                    int hits = MatchGoalHits(g, goals, a, p, q->X(), q->Y()) + MatchGoalHits(g, goals, b, q, p->X(), p->Y());
+                    if (rank > 0) {
+                        for (int i = 0; i < goals.count; ++i)
+                            if (goals.kinds[i] == madeKind(rank)) ++hits;
+                        score.kind = MoveKind::MakesSpecial;
+                        score.weight = rank * 1000 + hits;
+                    } else if (hits > 0) {
+                        score.kind = MoveKind::GoalMatch;
+                        score.weight = hits;
+                    } else {
+                        score.kind = MoveKind::Match;
+                        score.weight = static_cast<int>(a.size() + b.size());
+                    }
+                }
+                out.push_back({{p, q}, score});
+            }
+        }
+    return out;
+}
+
+std::optional<Move> ChooseMove(const std::vector<ScoredMove>& moves, std::mt19937& draw) {
+    if (moves.empty()) return std::nullopt;
+    MoveScore best = moves.front().score;
+    for (const ScoredMove& m : moves) best = std::max(best, m.score);
+    std::vector<std::size_t> ties;
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        if (moves[i].score == best) ties.push_back(i);
+    const std::size_t pick =
+        ties.size() == 1 ? ties.front() : ties[std::uniform_int_distribution<std::size_t>(0, ties.size() - 1)(draw)];
+    return moves[pick].move;
+}
 
 // A piece the player's finger can reach: one of its hit areas is on (tutorials switch the
 // others off).
@@ -147,11 +344,19 @@ std::optional<Gesture> PointedGesture(engine::Engine& e, game::MyGrid& g, const 
 }
 
 
-const char* PolicyName(Policy policy) { return policy == Policy::Hint ? "hint" : "random"; }
+const char* PolicyName(Policy policy) {
+    switch (policy) {
+        case Policy::Hint: return "hint";
+        case Policy::Random: return "random";
+        case Policy::Player: return "player";
+    }
+    return "?";
+}
 
 std::optional<Policy> ParsePolicy(const std::string& text) {
     if (text == "hint") return Policy::Hint;
     if (text == "random") return Policy::Random;
+    if (text == "player") return Policy::Player;
     return std::nullopt;
 }
 
@@ -230,6 +435,7 @@ GameResult Player::Play(const Game& game) {
         if (game::LevelManager* l = lmRef.get()) {
             r.movesLeft = l->CurrentMoveNumber;
             r.goalProgress = Progress(*l);
+            r.goalPiecesLeft = std::max(0, l->Goal1Number) + (l->TwoGoals ? std::max(0, l->Goal2Number) : 0);
         }
         if (game::MyGrid* g = gridRef.get()) {
             r.specialPiecesMade = g->playCounters.specialPiecesMade;
@@ -306,16 +512,34 @@ GameResult Player::Play(const Game& game) {
                 if (auto end = waitForTutorial()) return finish(*end);
                 continue;
             } else {
-                std::vector<Swap> legal = LegalSwaps(g);
-                std::erase_if(legal, [](const Swap& s) { return !Touchable(s.from) || !Touchable(s.to); });
-                if (!legal.empty())
-                    swap = game.policy == Policy::Hint
-                               ? legal.front()
-                               : legal[std::uniform_int_distribution<std::size_t>(0, legal.size() - 1)(draw)];
+                if (game.policy == Policy::Player) {
+                    std::vector<ScoredMove> moves = ScoreMoves(g, lmRef.get());
+                    std::erase_if(moves, [](const ScoredMove& m) {
+                        return !Touchable(m.move.from) || (m.move.to && !Touchable(m.move.to));
+                    });
+                    if (auto m = ChooseMove(moves, draw)) {
+                        swap = {m->from, m->to};
+                        doubleTap = !m->to;
+                    }
+                } else {
+                    std::vector<Swap> legal = LegalSwaps(g);
+                    std::erase_if(legal, [](const Swap& s) { return !Touchable(s.from) || !Touchable(s.to); });
+                    if (!legal.empty())
+                        swap = game.policy == Policy::Hint
+                                   ? legal.front()
+                                   : legal[std::uniform_int_distribution<std::size_t>(0, legal.size() - 1)(draw)];
+                }
                 waitedForTutorial = 0;
             }
         } else if (game.policy == Policy::Hint) {
             swap = HintSwap(g);
+        } else if (game.policy == Policy::Player) {
+            if (auto m = ChooseMove(ScoreMoves(g, lmRef.get()), draw)) {
+                swap = {m->from, m->to};
+                doubleTap = !m->to;
+            } else {
+                g.FindBestMatch();  // what the idle hint does on a dead board: reshuffle
+            }
         } else {
             std::vector<Swap> legal = LegalSwaps(g);
             if (legal.empty())
@@ -360,16 +584,25 @@ GameResult Player::Play(const Game& game) {
     }
 }
 
-std::vector<GameResult> PlayAll(const Player& player, const std::vector<Game>& games, int jobs) {
+std::vector<GameResult> PlayAll(const Player& player, const std::vector<Game>& games, int jobs,
+                                const std::function<void(std::size_t done, std::size_t total)>& progress) {
     std::vector<GameResult> results(games.size());
     std::atomic<std::size_t> next{0};
+    std::mutex told;
+    std::size_t done = 0;
     auto work = [&] {
         Player mine;
         mine.contentDir = player.contentDir;
         mine.levelsText = player.levelsText;
         mine.limits = player.limits;
         mine.withInterface = player.withInterface;
-        for (std::size_t i = next++; i < games.size(); i = next++) results[i] = mine.Play(games[i]);
+        for (std::size_t i = next++; i < games.size(); i = next++) {
+            results[i] = mine.Play(games[i]);
+            if (progress) {
+                std::lock_guard lock(told);
+                progress(++done, games.size());
+            }
+        }
     };
     jobs = std::clamp(jobs, 1, static_cast<int>(std::max<std::size_t>(1, games.size())));
     std::vector<std::thread> threads;
@@ -384,6 +617,8 @@ std::vector<LevelSummary> Summarize(const std::vector<GameResult>& results) {
     std::map<std::pair<int, int>, std::size_t> index;
     std::vector<std::vector<int>> movesLeft;
     std::vector<double> progressSum;
+    std::vector<std::vector<double>> lossProgress;
+    std::vector<int> oneShort;
     std::vector<long long> specials, cascades;
     for (const GameResult& r : results) {
         const auto key = std::pair{r.game.level, static_cast<int>(r.game.policy)};
@@ -395,6 +630,8 @@ std::vector<LevelSummary> Summarize(const std::vector<GameResult>& results) {
             out.push_back(s);
             movesLeft.emplace_back();
             progressSum.push_back(0);
+            lossProgress.emplace_back();
+            oneShort.push_back(0);
             specials.push_back(0);
             cascades.push_back(0);
         }
@@ -412,6 +649,8 @@ std::vector<LevelSummary> Summarize(const std::vector<GameResult>& results) {
             case Outcome::Lost:
                 ++s.losses;
                 progressSum[i] += r.goalProgress;
+                lossProgress[i].push_back(r.goalProgress);
+                if (r.goalPiecesLeft == 1) ++oneShort[i];
                 break;
             case Outcome::Stuck:
                 ++s.stuck;
@@ -425,6 +664,9 @@ std::vector<LevelSummary> Summarize(const std::vector<GameResult>& results) {
         s.movesLeftQ1 = Quantile(movesLeft[i], 0.25);
         s.movesLeftMedian = Quantile(movesLeft[i], 0.5);
         s.movesLeftQ3 = Quantile(movesLeft[i], 0.75);
+        s.movesLeftP90 = Quantile(movesLeft[i], 0.9);
+        s.oneShort = s.games ? static_cast<double>(oneShort[i]) / s.games : 0;
+        s.bestLossProgress = Quantile(lossProgress[i], 0.95);
         s.goalProgressAtLoss = s.losses ? progressSum[i] / s.losses : 0;
         s.specialsPerMove = s.moves ? static_cast<double>(specials[i]) / static_cast<double>(s.moves) : 0;
         s.cascadesPerMove = s.moves ? static_cast<double>(cascades[i]) / static_cast<double>(s.moves) : 0;
@@ -433,9 +675,9 @@ std::vector<LevelSummary> Summarize(const std::vector<GameResult>& results) {
 }
 
 void PrintTable(std::ostream& out, const std::vector<LevelSummary>& summaries) {
-    out << "| Level | Policy | Games | Won | Stuck | Moves left at a win (Q1 / median / Q3) "
-           "| Goals done at a loss | Specials per move | Cascades per move |\n"
-        << "|---:|---|---:|---:|---:|---|---:|---:|---:|\n";
+    out << "| Level | Policy | Games | Won | Stuck | Moves left at a win (Q1 / median / Q3) | Moves left, 90th % "
+           "| Goals done at a loss | One piece short | Best 5 % of losses | Specials per move | Cascades per move |\n"
+        << "|---:|---|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|\n";
     for (const LevelSummary& s : summaries) {
         std::ostringstream row;
         row << std::fixed;
@@ -446,23 +688,30 @@ void PrintTable(std::ostream& out, const std::vector<LevelSummary>& summaries) {
         else
             row << "-";
         row << " | ";
-        if (s.losses)
-            row << std::setprecision(0) << s.goalProgressAtLoss * 100 << " %";
+        if (s.wins)
+            row << std::setprecision(1) << s.movesLeftP90;
         else
             row << "-";
+        row << " | ";
+        if (s.losses)
+            row << std::setprecision(0) << s.goalProgressAtLoss * 100 << " % | " << s.oneShort * 100 << " % | "
+                << s.bestLossProgress * 100 << " %";
+        else
+            row << "- | - | -";
         row << " | " << std::setprecision(2) << s.specialsPerMove << " | " << s.cascadesPerMove << " |";
         out << row.str() << "\n";
         if (!s.stuckSeeds.empty()) {
             out << "|   | stuck seeds:";
             for (auto seed : s.stuckSeeds) out << " " << seed;
-            out << " | | | | | | | |\n";
+            out << " | | | | | | | | | | |\n";
         }
     }
 }
 
 void PrintCsvHeader(std::ostream& out) {
     out << "level,policy,games,wins,losses,stuck,win_rate,moves_left_q1,moves_left_median,moves_left_q3,"
-           "goal_progress_at_loss,specials_per_move,cascades_per_move,moves,stuck_seeds\n";
+           "goal_progress_at_loss,specials_per_move,cascades_per_move,moves,stuck_seeds,moves_left_p90,one_short,"
+           "best_loss_progress\n";
 }
 
 void PrintCsv(std::ostream& out, const std::vector<LevelSummary>& summaries) {
@@ -474,6 +723,7 @@ void PrintCsv(std::ostream& out, const std::vector<LevelSummary>& summaries) {
             << s.movesLeftQ3 << "," << s.goalProgressAtLoss << "," << s.specialsPerMove << "," << s.cascadesPerMove
             << "," << s.moves << ",";
         for (std::size_t i = 0; i < s.stuckSeeds.size(); ++i) row << (i ? " " : "") << s.stuckSeeds[i];
+        row << "," << s.movesLeftP90 << "," << s.oneShort << "," << s.bestLossProgress;
         out << row.str() << "\n";
     }
 }
@@ -502,7 +752,7 @@ std::string Usage() {
            "  --level A-B      levels A to B of the file (or one level: --level N; default all)\n"
            "  --seeds N        games per level and policy, seeds 1..N (default 100)\n"
            "  --first-seed S   start the seeds at S instead of 1\n"
-           "  --policy P       hint, random or both (default both)\n"
+           "  --policy P       player, hint, random, both (hint and random) or all (default all)\n"
            "  --jobs N         threads, one board each (default: every core)\n"
            "  --shard i/n      play every n-th level of the selection from the i-th (0-based),\n"
            "                   so n machines can share the levels; only shard 0 prints the CSV header\n"
@@ -522,13 +772,13 @@ bool ParseInt(const std::string& text, long long min, long long max, long long& 
 
 }  // namespace
 
-int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool errIsTerminal) {
     Player player;
     player.contentDir = app::DefaultContentDir({});
     std::filesystem::path levelsFile;
     long long firstLevel = 1, lastLevel = 1LL << 30, seeds = 100, firstSeed = 1, shard = 0, shards = 1;
     long long jobs = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<Policy> policies{Policy::Hint, Policy::Random};
+    std::vector<Policy> policies{Policy::Player, Policy::Hint, Policy::Random};
     bool csv = false, perGame = false, requireWins = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -575,10 +825,12 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
             } else if (a == "--policy") {
                 if (*v == "both")
                     policies = {Policy::Hint, Policy::Random};
+                else if (*v == "all")
+                    policies = {Policy::Player, Policy::Hint, Policy::Random};
                 else if (auto p = ParsePolicy(*v))
                     policies = {*p};
                 else
-                    return bad(*v, "hint, random or both");
+                    return bad(*v, "player, hint, random, both or all");
             } else if (a == "--jobs") {
                 if (!ParseInt(*v, 1, 4096, jobs)) return bad(*v, "a thread count from 1 to 4096");
             } else if (a == "--shard") {
@@ -621,7 +873,26 @@ int Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         return 2;
     }
 
-    const std::vector<GameResult> results = PlayAll(player, games, static_cast<int>(jobs));
+    // On a terminal, one line that updates in place: games done, games per second, time left.
+    std::function<void(std::size_t, std::size_t)> progress;
+    const auto started = std::chrono::steady_clock::now();
+    auto shown = started - std::chrono::seconds(1);
+    if (errIsTerminal)
+        progress = [&](std::size_t done, std::size_t total) {
+            const auto now = std::chrono::steady_clock::now();
+            if (done < total && now - shown < std::chrono::milliseconds(200)) return;
+            shown = now;
+            const double seconds = std::chrono::duration<double>(now - started).count();
+            const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+            const long long left = rate > 0 ? std::llround(static_cast<double>(total - done) / rate) : 0;
+            std::ostringstream line;
+            line << "\rautoplay: " << done << " of " << total << " games, " << std::fixed << std::setprecision(1)
+                 << rate << " games/s, " << left / 60 << ":" << std::setw(2) << std::setfill('0') << left % 60
+                 << " left\033[K";
+            err << line.str() << std::flush;
+        };
+    const std::vector<GameResult> results = PlayAll(player, games, static_cast<int>(jobs), progress);
+    if (errIsTerminal) err << "\r\033[K" << std::flush;
     if (perGame)
         for (const GameResult& r : results) {
             out << "level " << r.game.level << " " << PolicyName(r.game.policy) << " seed " << r.game.seed << ": "
