@@ -76,11 +76,8 @@ class Game : public testing_support::StartedGame {
     // through the board's input, to its end; then back to the main page.
     bool WinLevel() {
         if (!RunUntil([&] { return Scene() == "Match3"; }, 10)) return false;
-        e().Frame(1.0 / 60);
-        game::MyGrid* grid = e().FindObjectOfType<game::MyGrid>(true);
-        game::LevelManager* level = grid ? grid->levelManager() : nullptr;
-        if (!level) return false;
-        if (!testing_support::PlayLevelToAWin(e(), [&] { e().Frame(1.0 / 60); })) return false;
+        Step();
+        if (!testing_support::PlayLevelToAWin(e(), [&] { Step(); })) return false;
         if (!RunUntil([&] { return Shown("Canvas/CompleteLevel/CollectButton") && Tap("Canvas/CompleteLevel/CollectButton"); }, 15))
             return false;
         return RunUntil([&] { return Scene() == "MainPage"; }, 10) && (e().Frame(1.0 / 60), true);

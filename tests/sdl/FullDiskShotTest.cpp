@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/sdl/OffscreenRenderer.h"
+#include "tests/sdl/ShootInProcess.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TestEngine.h"
 
@@ -16,26 +17,9 @@ namespace {
 // elsewhere: only the picture goes to the small disk.
 int Shoot(const std::filesystem::path& file, std::string& printed) {
     testing_support::TempDir data;
-    std::ostringstream out, err;
-    app::ParseResult parsed = app::ParseArgs({"--screenshot", file.string(), "--level", "3", "--seed", "7",
-                                              "--after", "0.5", "--data-dir", data.path().string()},
-                                             out, err);
-    if (!parsed.options) return parsed.exitCode;
-    int code = 0;
-    auto game = app::Game::Start(*parsed.options, {}, 1080, 1920, err, code);
-    if (!game) {
-        printed = err.str();
-        return code;
-    }
-    engine::sdl::OffscreenRenderer picture;
-    auto draw = [&picture](engine::Engine& e, const std::filesystem::path& to, std::string& why) {
-        if (picture.Capture(e, to)) return true;
-        why = picture.Error();
-        return false;
-    };
-    code = app::RunShot(*game, *parsed.options, draw, out, err);
-    printed = out.str() + err.str();
-    return code;
+    return testing_support::ShootInProcess({"--screenshot", file.string(), "--level", "3", "--seed", "7", "--after",
+                                            "0.5", "--data-dir", data.path().string()},
+                                           printed);
 }
 
 TEST(ShotOnAFullDisk, FailsWithExitCodeOneAndLeavesNoFile) {

@@ -9,6 +9,7 @@
 #include "app/GameApp.h"
 #include "engine/Engine.h"
 #include "engine/sdl/OffscreenRenderer.h"
+#include "tests/sdl/ShootInProcess.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -36,30 +37,8 @@ Picture Load(const std::filesystem::path& file) {
     return p;
 }
 
-// What `qandan --screenshot FILE --level N --seed S --after SECONDS [--moves M]` does, in
-// process, with the same off-screen renderer.
 int Shoot(const std::vector<std::string>& args, std::string& printed) {
-    std::ostringstream out, err;
-    app::ParseResult parsed = app::ParseArgs(args, out, err);
-    if (!parsed.options) {
-        printed = err.str();
-        return parsed.exitCode;
-    }
-    int code = 0;
-    auto game = app::Game::Start(*parsed.options, {}, 1080, 1920, err, code);
-    if (!game) {
-        printed = err.str();
-        return code;
-    }
-    engine::sdl::OffscreenRenderer picture;
-    auto draw = [&picture](engine::Engine& e, const std::filesystem::path& file, std::string& why) {
-        if (picture.Capture(e, file)) return true;
-        why = picture.Error();
-        return false;
-    };
-    code = app::RunShot(*game, *parsed.options, draw, out, err);
-    printed = out.str() + err.str();
-    return code;
+    return testing_support::ShootInProcess(args, printed);
 }
 
 double DifferentShare(const Picture& a, const Picture& b) {
