@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -144,6 +145,11 @@ SpriteCache::Read SpriteCache::Load(const std::filesystem::path& file, const std
     // What RasteriseSvg can make of this request: never larger, never empty.
     if (hd.madeW == 0 || hd.madeH == 0 || hd.madeW > hd.askedW || hd.madeH > hd.askedH) return Read::Rejected;
     if (SDL_BYTESPERPIXEL(hd.pixelFormat) != 4 || SDL_ISPIXELFORMAT_INDEXED(hd.pixelFormat)) return Read::Rejected;
+    // The whole of it is there before any room is made for the pixels.
+    struct stat st {};
+    const auto expected = kHeaderBytes + std::uint64_t{hd.madeW} * hd.madeH * 4 + kChecksumBytes;
+    if (::fstat(::fileno(in.get()), &st) != 0 || static_cast<std::uint64_t>(st.st_size) != expected)
+        return Read::Rejected;
 
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(hd.madeW), static_cast<int>(hd.madeH), 32,
                                                     hd.pixelFormat);
