@@ -3,14 +3,18 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <openssl/evp.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <vector>
 
 namespace engine::sdl {
 
@@ -89,7 +93,8 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-SpriteCache::SpriteCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
+SpriteCache::SpriteCache(std::filesystem::path folder, std::uintmax_t maxBytes)
+    : folder_(std::move(folder)), maxBytes_(maxBytes) {}
 
 std::shared_ptr<SpriteCache> SpriteCache::ForDataDir(const std::filesystem::path& dataDir) {
     if (dataDir.empty()) return nullptr;
@@ -109,6 +114,8 @@ SDL_Surface* SpriteCache::Rasterise(const std::string& text, const SvgFacts& fac
     switch (Load(file, digest, w, h, surface)) {
         case Read::Served:
             ++counts_.served;
+            // Used now: the last to go when the folder is pruned. (Failing to say so is harmless.)
+            ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0);
             w = surface->w;
             h = surface->h;
             return surface;
@@ -197,6 +204,10 @@ void SpriteCache::Store(const std::filesystem::path& file, const std::string& di
     hd.pixelFormat = surface->format->format;
     hd.digest = digest;
     const std::string head = Encode(hd);
+    const std::uintmax_t bytes =
+        head.size() + static_cast<std::uintmax_t>(surface->w) * static_cast<std::uintmax_t>(surface->h) * 4 + kChecksumBytes;
+    if (bytes > maxBytes_) return;
+    if (!sized_ || sizeKnown_ + bytes > maxBytes_) Prune(bytes);
 
     // A name no other writer uses: this process and its count.
     std::filesystem::path temporary = file;
@@ -226,6 +237,49 @@ void SpriteCache::Store(const std::filesystem::path& file, const std::string& di
         return failed();
     }
     ++counts_.written;
+    sizeKnown_ += bytes;
+}
+
+void SpriteCache::Prune(std::uintmax_t adding) {
+    struct Entry {
+        std::filesystem::file_time_type used;
+        std::filesystem::path file;
+        std::uintmax_t bytes;
+    };
+    std::vector<Entry> entries;
+    std::uintmax_t total = 0;
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (auto it = std::filesystem::directory_iterator(folder_, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        std::error_code fe;
+        if (!it->is_regular_file(fe)) continue;
+        Entry e{it->last_write_time(fe), it->path(), it->file_size(fe)};
+        if (fe) continue;
+        // A temporary an hour old belongs to no write still going.
+        if (e.file.string().find(".tmp-") != std::string::npos) {
+            if (now - e.used > std::chrono::hours(1) && std::filesystem::remove(e.file, fe)) ++counts_.pruned;
+            continue;
+        }
+        if (e.file.extension() != ".rgba") continue;
+        total += e.bytes;
+        entries.push_back(std::move(e));
+    }
+    sized_ = true;
+    // Down to three quarters, so the next writes do not prune again at once.
+    const std::uintmax_t goal = maxBytes_ - std::min(maxBytes_, adding);
+    if (total > goal) {
+        const std::uintmax_t target = std::min(goal, maxBytes_ / 4 * 3);
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+        for (const Entry& e : entries) {
+            if (total <= target) break;
+            std::error_code fe;
+            if (!std::filesystem::remove(e.file, fe)) continue;
+            total -= e.bytes;
+            ++counts_.pruned;
+        }
+    }
+    sizeKnown_ = total;
 }
 
 }  // namespace engine::sdl

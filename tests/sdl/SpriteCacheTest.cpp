@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <fstream>
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -123,6 +124,48 @@ TEST(SpriteCache, EntriesAreKeptPerContentAndSize) {
     EXPECT_EQ(cache.counts().written, 3);
     EXPECT_NE(cache.EntryFile(kArt, 60, 40), cache.EntryFile(kOtherArt, 60, 40));
     EXPECT_NE(cache.EntryFile(kArt, 60, 40), cache.EntryFile(kArt, 120, 80));
+}
+
+TEST(SpriteCache, TheFolderIsKeptUnderItsSizeByDroppingWhatWasUsedLongestAgo) {
+    testing_support::TempDir dir;
+    const auto entryBytes = [&](int w, int h) {
+        SpriteCache probe(dir.path() / "probe");
+        SDL_FreeSurface(probe.Rasterise(kArt, Facts(kArt), w, h, nullptr));
+        return std::filesystem::file_size(probe.EntryFile(kArt, w, h));
+    };
+    const std::uintmax_t one = entryBytes(60, 40);
+    const std::uintmax_t all = one + entryBytes(61, 40) + entryBytes(62, 40);
+    const auto folder = dir.path() / "sprites";
+    const auto ago = [](int hours) { return std::filesystem::file_time_type::clock::now() - std::chrono::hours(hours); };
+    for (int width : {60, 61}) Through(folder, kArt, width, 40);
+    const auto first = SpriteCache(folder).EntryFile(kArt, 60, 40), second = SpriteCache(folder).EntryFile(kArt, 61, 40);
+    std::filesystem::last_write_time(first, ago(3));
+    std::filesystem::last_write_time(second, ago(2));
+    const auto staleTemporary = folder / "x.rgba.tmp-1-1", freshTemporary = folder / "y.rgba.tmp-1-2";
+    Write(staleTemporary, "torn");
+    std::filesystem::last_write_time(staleTemporary, ago(2));
+    Write(freshTemporary, "being written");
+
+    // Room for all three but a byte: the third pushes one out.
+    SpriteCache cache(folder, all - 1);
+    int w = 60, h = 40;
+    SDL_FreeSurface(cache.Rasterise(kArt, Facts(kArt), w, h, nullptr));  // the older, used now
+    EXPECT_EQ(cache.counts().served, 1);
+    w = 62, h = 40;
+    SDL_FreeSurface(cache.Rasterise(kArt, Facts(kArt), w, h, nullptr));
+    EXPECT_EQ(cache.counts().written, 1);
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_FALSE(std::filesystem::exists(second)) << "used longest ago";
+    EXPECT_TRUE(std::filesystem::exists(cache.EntryFile(kArt, 62, 40)));
+    EXPECT_FALSE(std::filesystem::exists(staleTemporary));
+    EXPECT_TRUE(std::filesystem::exists(freshTemporary));
+
+    // An entry larger than the whole folder may be is not written at all.
+    SpriteCache small(dir.path() / "small", one / 2);
+    w = 60, h = 40;
+    EXPECT_TRUE(Take(small.Rasterise(kArt, Facts(kArt), w, h, nullptr)) == Direct(kArt, 60, 40));
+    EXPECT_EQ(small.counts().written, 0);
+    EXPECT_FALSE(std::filesystem::exists(small.EntryFile(kArt, 60, 40)));
 }
 
 // Sets the four-byte field at `at` and gives the entry a checksum that agrees again, so only
