@@ -16,6 +16,7 @@
 #include "engine/sdl/AudioDevice.h"
 #include "engine/sdl/OffscreenRenderer.h"
 #include "engine/sdl/SceneRenderer.h"
+#include "engine/sdl/SpriteCache.h"
 #include "engine/sdl/TextRenderer.h"
 
 namespace engine::sdl {
@@ -151,6 +152,7 @@ int Desktop::Run(Engine& engine) {
     SceneRenderer::Settings drawing;
     drawing.spritesDir = engine.contentDir() / "sprites";
     drawing.effectsDir = engine.contentDir() / "effects";
+    drawing.spriteCache = SpriteCache::ForDataDir(engine.dataDir());
     SceneRenderer scene(r, drawing, &text);
     AudioDevice audio;
     // Not a fault of the game: one plain line, and play on.

@@ -10,6 +10,7 @@
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/sdl/SceneRenderer.h"
+#include "engine/sdl/SpriteCache.h"
 #include "engine/sdl/TextRenderer.h"
 
 namespace engine::sdl {
@@ -53,6 +54,7 @@ struct OffscreenRenderer::Impl {
     std::string fontError;
     std::unique_ptr<SceneRenderer> scene;
     std::filesystem::path contentDir;
+    std::filesystem::path dataDir;
 
     ~Impl() { Close(); }
     void Close() {
@@ -108,13 +110,16 @@ bool OffscreenRenderer::Draw(Engine& engine) {
     engine.screen.width = impl_->surface->w;
     engine.screen.height = impl_->surface->h;
     // The sprites and effects are the engine's content; a renderer is made for the first
-    // engine drawn and kept, so each sprite is rasterised once.
-    if (!impl_->scene || impl_->contentDir != engine.contentDir()) {
+    // engine drawn and kept, so each sprite is rasterised once (and, with a data directory,
+    // kept there for the next run).
+    if (!impl_->scene || impl_->contentDir != engine.contentDir() || impl_->dataDir != engine.dataDir()) {
         SceneRenderer::Settings drawing;
         drawing.spritesDir = engine.contentDir() / "sprites";
         drawing.effectsDir = engine.contentDir() / "effects";
+        drawing.spriteCache = SpriteCache::ForDataDir(engine.dataDir());
         impl_->scene = std::make_unique<SceneRenderer>(impl_->renderer, drawing, &impl_->text);
         impl_->contentDir = engine.contentDir();
+        impl_->dataDir = engine.dataDir();
         if (!impl_->fontError.empty()) engine.log.Error("No font for text labels: " + impl_->fontError);
     }
     glm::vec4 bg{0.06f, 0.05f, 0.09f, 1.0f};

@@ -29,6 +29,7 @@
 #include "engine/SpriteRenderer.h"
 #include "engine/Text.h"
 #include "engine/sdl/RigPose.h"
+#include "engine/sdl/SpriteCache.h"
 #include "engine/sdl/SvgSprite.h"
 #include "engine/sdl/TextRenderer.h"
 
@@ -378,8 +379,10 @@ struct SceneRenderer::Impl {
         const SvgInfo& svg = Info(name);
         std::string note;
         int rw = w, rh = h;
-        if (SDL_Surface* s = svg.ok ? RasteriseSvg(svg.text, SvgFacts{true, svg.width, svg.height, svg.elements, {}}, rw, rh, &note)
-                                    : nullptr) {
+        const SvgFacts facts{true, svg.width, svg.height, svg.elements, {}};
+        if (SDL_Surface* s = !svg.ok                  ? nullptr
+                             : settings.spriteCache ? settings.spriteCache->Rasterise(svg.text, facts, rw, rh, &note)
+                                                    : RasteriseSvg(svg.text, facts, rw, rh, &note)) {
             tex = SDL_CreateTextureFromSurface(renderer, s);
             if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
             SDL_FreeSurface(s);

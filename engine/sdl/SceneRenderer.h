@@ -16,6 +16,7 @@ class SpriteRenderer;
 namespace engine::sdl {
 
 class TextRenderer;
+class SpriteCache;
 
 // How an effect looks, read from "<effectsDir>/<effect>.json":
 //   { "sprite": "particle_star", "count": 14, "lifetime": 0.6, "speed": [2, 5],
@@ -75,6 +76,8 @@ public:
         float pixelsPerUnit = 100.0f;
         // Sorting layers from back to front; a layer not listed draws with "Default".
         std::vector<std::string> sortingLayers = {"Background", "Default", "Board", "Pieces", "Effects", "Foreground"};
+        // Rasterised sprites kept between runs; null: each is rasterised from its SVG.
+        std::shared_ptr<SpriteCache> spriteCache = nullptr;
     };
 
     SceneRenderer(SDL_Renderer* renderer, Settings settings, TextRenderer* text);
