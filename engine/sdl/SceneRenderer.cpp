@@ -124,6 +124,7 @@ struct SceneRenderer::Impl {
         SDL_Texture* texture = nullptr;
         std::int64_t lastUsed = 0;
     };
+    // By rasterisation (kept as long as the renderer) and drawn size.
     std::map<std::tuple<SDL_Texture*, int, int>, SizedCopy> copies{};
 
     // One line a problem, however often the frame meets it.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
 #include "tests/sdl/SoftwareSurface.h"
 
@@ -111,6 +112,27 @@ TEST_F(SpriteCopyTest, ASizeDrawnAgainLongAfterIsDrawnAsBefore) {
     Draw(*e);
     EXPECT_TRUE(Near(At(148, 200), 255, 255, 255));  // 50..150 px wide again, not 60..140
     EXPECT_TRUE(Near(At(152, 200), 0, 0, 255));
+}
+
+// A copy first made while a mask clips its sprite holds the whole sprite: the mask's clip
+// is the screen's, not the copy's.
+TEST_F(SpriteCopyTest, ACopyMadeUnderAMaskHoldsTheWholeSprite) {
+    auto e = MakeWithCamera([](Scene& s) {
+        auto& board = s.Create("Board");
+        board.AddComponent<SpriteMask>().rects = {{{-2, -2}, {0, 2}}};  // the left half: x 20..100 px
+        auto& o = s.Create("Piece", &board);
+        o.transform.localScale = {2.5f, 2.5f, 1};  // 100 px, 50..150, from a 128 px rasterisation
+        auto& sr = o.AddComponent<SpriteRenderer>();
+        sr.sprite = "white";
+        sr.sortingLayerName = "Pieces";
+    });
+    Draw(*e);
+    EXPECT_TRUE(Near(At(90, 200), 255, 255, 255));
+    EXPECT_TRUE(Near(At(110, 200), 0, 0, 0));  // clipped
+    e->activeScene()->Find("Board")->GetComponent<SpriteMask>()->SetEnabled(false);
+    Draw(*e);
+    EXPECT_TRUE(Near(At(110, 200), 255, 255, 255));
+    EXPECT_TRUE(Near(At(145, 200), 255, 255, 255));
 }
 
 }  // namespace
