@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/Animator.h"
 #include "engine/Camera.h"
@@ -113,6 +114,19 @@ struct SceneRenderer::Impl {
     std::unordered_map<std::string, ParticleLook> looks;
     Log* log = nullptr;  // the engine drawn now, for what is wrong with its content
     std::set<std::string> reported{};
+    // Rasterised sprites without a transparent pixel: drawn fully opaque they are copied, not
+    // blended (the same pixels, a fraction of the work).
+    std::unordered_set<SDL_Texture*> opaque{};
+    // A software renderer scales a sprite pixel by pixel on every draw, several times the
+    // cost of an unscaled copy. There a sprite drawn at a size other than its rasterisation's
+    // is drawn from a copy sampled once at that size, the way the scaled draw samples it.
+    bool sampleOnce = false;
+    struct SizedCopy {
+        SDL_Texture* texture = nullptr;
+        std::int64_t lastUsed = 0;
+    };
+    // By rasterisation (kept as long as the renderer) and drawn size.
+    std::map<std::tuple<SDL_Texture*, int, int>, SizedCopy> copies{};
 
     // One line a problem, however often the frame meets it.
     void Problem(const std::string& line) {
@@ -329,6 +343,8 @@ struct SceneRenderer::Impl {
     }
 
     ~Impl() {
+        for (auto& [k, c] : copies)
+            if (c.texture) SDL_DestroyTexture(c.texture);
         for (auto& [k, t] : textures)
             if (t) SDL_DestroyTexture(t);
         for (auto& [k, t] : texts)
@@ -385,11 +401,60 @@ struct SceneRenderer::Impl {
                                                     : RasteriseSvg(svg.text, facts, rw, rh, &note)) {
             tex = SDL_CreateTextureFromSurface(renderer, s);
             if (tex) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            if (tex && Opaque(s)) opaque.insert(tex);
             SDL_FreeSurface(s);
         }
         if (!note.empty()) Problem("sprite \"" + name + "\" " + note);
         textures.emplace(key, tex);
         return tex;
+    }
+
+    // True when no pixel of the surface lets anything under it show through.
+    static bool Opaque(SDL_Surface* s) {
+        const SDL_PixelFormat* f = s->format;
+        if (f->Amask == 0) return true;
+        if (f->BytesPerPixel != 4) return false;
+        if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+        bool all = true;
+        for (int y = 0; y < s->h && all; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            for (int x = 0; x < s->w; ++x)
+                if ((row[x] & f->Amask) != f->Amask) {
+                    all = false;
+                    break;
+                }
+        }
+        if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+        return all;
+    }
+
+    // `tex` sampled at `w` x `h` as a scaled draw of it samples it, made on first use; `tex`
+    // itself when the renderer cannot make one.
+    SDL_Texture* SizedCopyOf(SDL_Texture* tex, int w, int h) {
+        auto key = std::make_tuple(tex, w, h);
+        auto it = copies.find(key);
+        if (it == copies.end()) {
+            Uint32 format = 0;
+            SDL_QueryTexture(tex, &format, nullptr, nullptr, nullptr);
+            SDL_Texture* copy = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
+            SDL_Texture* target = SDL_GetRenderTarget(renderer);
+            if (copy && SDL_SetRenderTarget(renderer, copy) == 0) {
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+                SDL_SetTextureColorMod(tex, 255, 255, 255);
+                SDL_SetTextureAlphaMod(tex, 255);
+                SDL_RenderCopy(renderer, tex, nullptr, nullptr);
+                SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderTarget(renderer, target);
+                SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+                if (opaque.count(tex)) opaque.insert(copy);
+            } else if (copy) {
+                SDL_DestroyTexture(copy);
+                copy = nullptr;
+            }
+            it = copies.emplace(key, SizedCopy{copy, 0}).first;
+        }
+        it->second.lastUsed = frame;
+        return it->second.texture ? it->second.texture : tex;
     }
 
     void DrawSprite(const std::string& name, float cx, float cy, float w, float h, float degrees, const Color& c,
@@ -415,7 +480,43 @@ struct SceneRenderer::Impl {
             dst = {left, top, std::round(cx + w / 2) - left, std::round(cy + h / 2) - top};
         }
         int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-        SDL_RenderCopyExF(renderer, tex, nullptr, &dst, -degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
+        if (degrees != 0.0f || flip != 0) {
+            SDL_RenderCopyExF(renderer, tex, nullptr, &dst, -degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
+            return;
+        }
+        // Unturned and unflipped, the edges are whole pixels.
+        const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                          static_cast<int>(dst.h)};
+        if (at.w <= 0 || at.h <= 0) return;
+        SDL_Texture* source = tex;
+        if (sampleOnce) {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+            if (tw != at.w || th != at.h) {
+                source = SizedCopyOf(tex, at.w, at.h);
+                SDL_SetTextureColorMod(source, Channel(c.r), Channel(c.g), Channel(c.b));
+                SDL_SetTextureAlphaMod(source, Channel(c.a));
+            }
+        }
+        const bool copied = Channel(c.a) == 255 && opaque.count(source);
+        if (copied) SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer, source, nullptr, &at);
+        if (copied) SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+    }
+
+    void ForgetOldCopies() {
+        // Sizes met only while a sprite grew or shrank are let go.
+        for (auto it = copies.begin(); it != copies.end();) {
+            if (frame - it->second.lastUsed > 600) {
+                if (it->second.texture) {
+                    opaque.erase(it->second.texture);
+                    SDL_DestroyTexture(it->second.texture);
+                }
+                it = copies.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
     int LayerIndex(const std::string& layer) const {
@@ -738,7 +839,11 @@ struct SceneRenderer::Impl {
 };
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer, Settings settings, TextRenderer* text)
-    : impl_(std::make_unique<Impl>(Impl{renderer, std::move(settings), text, {}, {}, {}, {}, 0, {}})) {}
+    : impl_(std::make_unique<Impl>(Impl{renderer, std::move(settings), text, {}, {}, {}, {}, 0, {}})) {
+    SDL_RendererInfo info{};
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0)
+        impl_->sampleOnce = (info.flags & SDL_RENDERER_SOFTWARE) && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+}
 
 SceneRenderer::~SceneRenderer() = default;
 
@@ -752,7 +857,10 @@ void SceneRenderer::Draw(Engine& e) {
     SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
     impl_->DrawWorld(e);
     impl_->DrawCanvases(e);
-    if (impl_->frame % 120 == 0) impl_->ForgetOldTexts();
+    if (impl_->frame % 120 == 0) {
+        impl_->ForgetOldTexts();
+        impl_->ForgetOldCopies();
+    }
 }
 
 }  // namespace engine::sdl

@@ -115,6 +115,9 @@ std::uint64_t PixelHash(const Picture& p) {
 // from the level scene's files, is pinned to the pixel. The hash was first taken from the build
 // before scenes became content; it now includes the labels' Persian digits and the level screen's
 // look as a player sees it (opaque cells, the captioned HUD, the hint's glow), checked by eye.
+// Since scaled sprites are drawn unscaled from a copy sampled at their size, SDL blends their
+// half-transparent edge pixels with its own rounding: they moved by at most 4 levels of 255
+// (compared side by side), and the hash with them.
 TEST(OffscreenShot, ALevelFrameWithSwapsPlayedIsPinnedToThePixel) {
     testing_support::TempDir dir;
     const auto file = dir.path() / "level21.png";
@@ -126,7 +129,7 @@ TEST(OffscreenShot, ALevelFrameWithSwapsPlayedIsPinnedToThePixel) {
         << printed;
     const Picture p = Load(file);
     ASSERT_EQ(p.width, 1080);
-    EXPECT_EQ(PixelHash(p), 0xad668bfa291715d6ull) << std::hex << PixelHash(p);
+    EXPECT_EQ(PixelHash(p), 0xa173183b5fa581afull) << std::hex << PixelHash(p);
 }
 
 }  // namespace
