@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/DeletedCells.h"
 #include "board/MatchView.h"
 #include "engine/AssetKind.h"
 #include "engine/Component.h"
@@ -31,6 +32,7 @@ class BoosterManager;
 class EventManager;
 class LevelManager;
 class MyGamePiece;
+struct LiveCells;
 
 // The match-3 board of the "Match3" scene: the cell table, the piece templates and the flags
 // the board code shares. Cells are (x, y) with x to the right and y downward (row 0 on top,
@@ -423,6 +425,8 @@ class MyGrid : public engine::Component {
     static bool IsPlaceholder(const MyGamePiece* p);
     // The explosion and sound of a special kind's template, at cell (x, y).
     void ShowEffectOf(PieceType kind, int x, int y);
+    // CheckAvailableMatch over a cell source of the live table.
+    bool AvailableMatch(int x, int y, const LiveCells& cells);
 
     engine::Ref<LevelManager> levelManager_;
     engine::Ref<engine::AudioSource> audio_;
@@ -436,6 +440,8 @@ class MyGrid : public engine::Component {
     // The compact board the match pass and the hint search read, and their scratch list.
     MatchView matchView_;
     std::vector<MyGamePiece*> searchScratch_;
+    // The deleted cells as a fill step reads them, taken at its start.
+    DeletedCells fillDeleted_;
     engine::Routine KeepDeadLockRemovalsOutOfGoals(std::vector<engine::Ref<MyGamePiece>> removed);
 };
 
