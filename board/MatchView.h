@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "board/DeletedCells.h"
+
 namespace game {
 
 class MyGamePiece;
@@ -77,8 +79,9 @@ class MatchView {
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     MyGamePiece* TableAt(int x, int y) const;
     int TablePieceCell(int x, int y, bool column) const;
+    // Column by column, as the board's table keeps its slots.
     std::size_t Index(int x, int y) const {
-        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+        return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) + static_cast<std::size_t>(y);
     }
     const MyGrid* grid_ = nullptr;
     int width_ = 0, height_ = 0;
@@ -88,6 +91,7 @@ class MatchView {
     // For each direction (left, right, up, down) and matchable cell: how many cells after it
     // in that direction are matchable of its colour, one after the other.
     std::vector<int> runs_[4];
+    DeletedCells deleted_;
 };
 
 // The match and hint searches over a cell source (see MyGrid::GetMatch and

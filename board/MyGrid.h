@@ -131,6 +131,9 @@ class MyGrid : public engine::Component {
                 .get();
         }
         MyGamePiece* operator()(int x, int y) const { return Get(x, y); }
+        // The slot at `index` of the column-by-column order (x * height + y), for sweeps that
+        // read the whole table in that order.
+        MyGamePiece* At(std::size_t index) const { return slots_[index].get(); }
         void Set(int x, int y, MyGamePiece* piece);
         // Counts the table's changes (every Set and Reset), so a sweep over it knows whether it
         // has something new to see.
