@@ -445,6 +445,8 @@ class MyGrid : public engine::Component {
     std::vector<MyGamePiece*> searchScratch_;
     // The deleted cells as a fill step reads them, taken at its start.
     DeletedCells fillDeleted_;
+    // The same for the hint wind-down sweep.
+    DeletedCells sweepDeleted_;
     engine::Routine KeepDeadLockRemovalsOutOfGoals(std::vector<engine::Ref<MyGamePiece>> removed);
 };
 
