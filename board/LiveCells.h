@@ -17,29 +17,16 @@ struct LiveCells {
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // The table as it reads with the slots of two cells of it exchanged, without touching it.
-    LiveCells Exchanged(int ax, int ay, int bx, int by) const {
-        LiveCells c = *this;
-        c.exchanged_ = true;
-        c.ax_ = ax;
-        c.ay_ = ay;
-        c.bx_ = bx;
-        c.by_ = by;
-        return c;
+    // Inside the board's size and not deleted.
+    bool Present(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ && (noneDeleted_ || !Deleted(x, y));
     }
-
     bool Same(int x, int y, int colour) const {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_ || (!noneDeleted_ && Deleted(x, y))) return false;
-        const MyGamePiece* p = At(x, y);
+        if (!Present(x, y)) return false;
+        const MyGamePiece* p = grid.Pieces(x, y);
         return p && p->type == MyGrid::PieceType::Normal && p->color == colour;
     }
-    MyGamePiece* At(int x, int y) const {
-        if (exchanged_) {
-            if (x == ax_ && y == ay_) return grid.Pieces(bx_, by_);
-            if (x == bx_ && y == by_) return grid.Pieces(ax_, ay_);
-        }
-        return grid.Pieces(x, y);
-    }
+    MyGamePiece* At(int x, int y) const { return grid.Pieces(x, y); }
     int PieceX(int x, int y) const { return At(x, y)->x; }
     int PieceY(int x, int y) const { return At(x, y)->y; }
     int Run(int x, int y, int dx, int dy, int colour, int stopX, int stopY) const {
@@ -53,8 +40,31 @@ struct LiveCells {
     int width_, height_;
     bool noneDeleted_;
     const DeletedCells* deleted_ = nullptr;
-    bool exchanged_ = false;
-    int ax_ = 0, ay_ = 0, bx_ = 0, by_ = 0;
+};
+
+// The live table as it reads with the slots of two of its cells exchanged, without touching it.
+struct ExchangedCells {
+    ExchangedCells(const LiveCells& cells, int ax, int ay, int bx, int by)
+        : live(cells), ax_(ax), ay_(ay), bx_(bx), by_(by) {}
+    const LiveCells& live;
+    bool Same(int x, int y, int colour) const {
+        if (!live.Present(x, y)) return false;
+        const MyGamePiece* p = At(x, y);
+        return p && p->type == MyGrid::PieceType::Normal && p->color == colour;
+    }
+    MyGamePiece* At(int x, int y) const {
+        if (x == ax_ && y == ay_) return live.At(bx_, by_);
+        if (x == bx_ && y == by_) return live.At(ax_, ay_);
+        return live.At(x, y);
+    }
+    int PieceX(int x, int y) const { return At(x, y)->x; }
+    int PieceY(int x, int y) const { return At(x, y)->y; }
+    int Run(int x, int y, int dx, int dy, int colour, int stopX, int stopY) const {
+        return MatchSearch::WalkRun(*this, x, y, dx, dy, colour, stopX, stopY);
+    }
+
+  private:
+    int ax_, ay_, bx_, by_;
 };
 
 }  // namespace game

@@ -170,7 +170,7 @@ bool MyGrid::AvailableMatch(int x, int y, const LiveCells& cells) {
     // neighbour outside the table has no slot to take the piece: the piece is then nowhere.
     for (int i = 0; i < 4; ++i) {
         if (!inside[i] || cells.Deleted(nx[i], ny[i]) || !Pieces.InRange(nx[i], ny[i])) continue;
-        if (MatchSearch::Match(cells.Exchanged(x, y, nx[i], ny[i]), p->color, p->x, p->y, nx[i], ny[i],
+        if (MatchSearch::Match(ExchangedCells(cells, x, y, nx[i], ny[i]), p->color, p->x, p->y, nx[i], ny[i],
                                searchScratch_))
             return true;
     }
