@@ -4,8 +4,15 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Ref.h"
+
+namespace engine {
+class SpriteMask;
+}
 
 namespace game {
+
+class MyGrid;
 
 // Keeps the sprite mask on the board's object to the board's cells (deleted cells left out),
 // so pieces entering from above the board, or passing a deleted cell, show only on the
@@ -17,6 +24,10 @@ class BoardMask : public engine::Component {
     void Update() override;
 
   private:
+    // The board and the mask on this object, found once and looked for again only while
+    // missing (a frame's check then costs no search of the object's components).
+    engine::Ref<MyGrid> grid_;
+    engine::Ref<engine::SpriteMask> mask_;
     int width_ = -1, height_ = -1;
     std::vector<glm::vec2> deleted_;
 };

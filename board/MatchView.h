@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "board/DeletedCells.h"
+
 namespace game {
 
 class MyGamePiece;
@@ -53,15 +55,33 @@ class MatchView {
     // colour, one after the other.
     int RunAfter(int x, int y, int dx, int dy) const { return runs_[Direction(dx, dy)][Index(x, y)]; }
 
+    // False when a piece of `colour` moved one cell in (dx, dy) into the cell (newX, newY),
+    // which holds a piece, can make no match there (see MatchSearch::HelpMatch): nothing of
+    // its colour lies ahead, and the cross through the cell has fewer than two of it. Most
+    // moves of a hint search end here, so it is asked before the search proper.
+    bool MayMatchAfterMove(int newX, int newY, int dx, int dy, int colour) const {
+        if (Same(newX + dx, newY + dy, colour)) return true;
+        // The cross starts from the piece's own idea of its cell (its row for a move along a
+        // row, its cell for one along a column).
+        const int sx = PieceX(newX, newY), sy = dx != 0 ? newY : PieceY(newX, newY);
+        const int cdx = dx != 0 ? 0 : 1, cdy = dx != 0 ? 1 : 0;
+        return From(sx, sy, -cdx, -cdy, colour) + From(sx, sy, cdx, cdy, colour) >= 2;
+    }
+
   private:
     // Never a colour: colours are ints, keys one size wider.
     static constexpr long long kNoKey = static_cast<long long>(INT_MIN) - 1;
     static int Direction(int dx, int dy) { return dx < 0 ? 0 : dx > 0 ? 1 : dy < 0 ? 2 : 3; }
+    // The cells of `colour` from (x, y) on in steps of (sx, sy), the first one after it included.
+    int From(int x, int y, int sx, int sy, int colour) const {
+        return Same(x + sx, y + sy, colour) ? 1 + RunAfter(x + sx, y + sy, sx, sy) : 0;
+    }
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
     MyGamePiece* TableAt(int x, int y) const;
     int TablePieceCell(int x, int y, bool column) const;
+    // Column by column, as the board's table keeps its slots.
     std::size_t Index(int x, int y) const {
-        return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+        return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) + static_cast<std::size_t>(y);
     }
     const MyGrid* grid_ = nullptr;
     int width_ = 0, height_ = 0;
@@ -71,6 +91,7 @@ class MatchView {
     // For each direction (left, right, up, down) and matchable cell: how many cells after it
     // in that direction are matchable of its colour, one after the other.
     std::vector<int> runs_[4];
+    DeletedCells deleted_;
 };
 
 // The match and hint searches over a cell source (see MyGrid::GetMatch and
@@ -195,13 +216,7 @@ bool HelpMatch(const Cells& cells, MyGamePiece* piece, int colour, int newX, int
     if constexpr (requires { cells.RunAfter(0, 0, 0, 0); }) {
         // Most moves make no line ahead: then only the cross through the cell moved into can
         // make the match, and it needs two pieces of the colour. Asked first, read off the cells.
-        auto from = [&](int x, int y, int sx, int sy) {
-            return cells.Same(x + sx, y + sy, colour) ? 1 + cells.RunAfter(x + sx, y + sy, sx, sy) : 0;
-        };
-        if (!cells.Same(newX + dx, newY + dy, colour)) {
-            const int sx = cells.PieceX(newX, newY), sy = dx != 0 ? newY : cells.PieceY(newX, newY);
-            if (from(sx, sy, -cdx, -cdy) + from(sx, sy, cdx, cdy) < 2) return false;
-        }
+        if (!cells.MayMatchAfterMove(newX, newY, dx, dy, colour)) return false;
     }
     const int ahead = Run(cells, newX, newY, dx, dy, colour, kNoStop, kNoStop);
     const int pn = 1 + ahead;

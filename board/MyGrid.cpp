@@ -165,9 +165,11 @@ void MyGrid::Update() {
 }
 
 void MyGrid::StopHintsAfterTheirCycle() {
+    DeletedCells& deleted = sweepDeleted_;
+    deleted.Take(*this);
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y) {
-            if (IsPieceDeleted(x, y)) continue;
+            if (deleted(x, y)) continue;
             MyGamePiece* p = PieceAt(x, y);
             if (p && p->type != PieceType::Bubble && p->type != PieceType::Stone) p->StopAfterEnd = true;
         }

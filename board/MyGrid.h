@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/DeletedCells.h"
 #include "board/MatchView.h"
 #include "engine/AssetKind.h"
 #include "engine/Component.h"
@@ -31,6 +32,7 @@ class BoosterManager;
 class EventManager;
 class LevelManager;
 class MyGamePiece;
+struct LiveCells;
 
 // The match-3 board of the "Match3" scene: the cell table, the piece templates and the flags
 // the board code shares. Cells are (x, y) with x to the right and y downward (row 0 on top,
@@ -129,6 +131,9 @@ class MyGrid : public engine::Component {
                 .get();
         }
         MyGamePiece* operator()(int x, int y) const { return Get(x, y); }
+        // The slot at `index` of the column-by-column order (x * height + y), for sweeps that
+        // read the whole table in that order.
+        MyGamePiece* At(std::size_t index) const { return slots_[index].get(); }
         void Set(int x, int y, MyGamePiece* piece);
         // Counts the table's changes (every Set and Reset), so a sweep over it knows whether it
         // has something new to see.
@@ -423,6 +428,8 @@ class MyGrid : public engine::Component {
     static bool IsPlaceholder(const MyGamePiece* p);
     // The explosion and sound of a special kind's template, at cell (x, y).
     void ShowEffectOf(PieceType kind, int x, int y);
+    // CheckAvailableMatch over a cell source of the live table.
+    bool AvailableMatch(int x, int y, const LiveCells& cells);
 
     engine::Ref<LevelManager> levelManager_;
     engine::Ref<engine::AudioSource> audio_;
@@ -436,6 +443,10 @@ class MyGrid : public engine::Component {
     // The compact board the match pass and the hint search read, and their scratch list.
     MatchView matchView_;
     std::vector<MyGamePiece*> searchScratch_;
+    // The deleted cells as a fill step reads them, taken at its start.
+    DeletedCells fillDeleted_;
+    // The same for the hint wind-down sweep.
+    DeletedCells sweepDeleted_;
     engine::Routine KeepDeadLockRemovalsOutOfGoals(std::vector<engine::Ref<MyGamePiece>> removed);
 };
 

@@ -55,19 +55,25 @@ engine::Routine MyGrid::Fill() {
 bool MyGrid::FillStep() {
     bool result = false;
     const float fall = FillTime * 1.75f;
-    auto newPiece = [this](int x, int y) {
+    // The step asks the deleted cells of every cell, some of them many times over: one flag
+    // per cell, taken once (nothing in the step changes the list).
+    DeletedCells& deletedCells = fillDeleted_;
+    deletedCells.Take(*this);
+    auto deleted = [&deletedCells](int x, int y) { return deletedCells(x, y); };
+    const LiveCells cells(*this, deletedCells);
+    auto newPiece = [this, &cells](int x, int y) {
         MyGamePiece* made = PieceAt(x, y);
-        if (made && CheckAvailableMatch(x, y)) made->SetColor2(RandomExcept(made->color));
+        if (made && AvailableMatch(x, y, cells)) made->SetColor2(RandomExcept(made->color));
         if (made) AvoidReadyLine(*made, x, y);
     };
     for (int y = yDim - 2; y >= 0; --y)
         for (int j = 0; j < xDim; ++j) {
             const int x = inverse ? xDim - 1 - j : j;
-            MyGamePiece* p = PieceAt(x, y);
-            const bool deleted = IsPieceDeleted(x, y);
-            MyGamePiece* below = IsPieceDeleted(x, y + 1) ? nullptr : PieceAt(x, y + 1);
+            MyGamePiece* below = deleted(x, y + 1) ? nullptr : PieceAt(x, y + 1);
             if (!IsPlaceholder(below)) continue;
-            if (!deleted && IsFalling(p)) {
+            MyGamePiece* p = PieceAt(x, y);
+            const bool isDeleted = deleted(x, y);
+            if (!isDeleted && IsFalling(p)) {
                 // Rule A: the piece falls into the placeholder below it.
                 p->Move(x, y + 1, fall);
                 TakeSlot(x, y + 1, p);
@@ -75,15 +81,15 @@ bool MyGrid::FillStep() {
                 result = true;
                 continue;
             }
-            if (!deleted && !p) continue;  // a cell between two pieces neither blocks nor falls
+            if (!isDeleted && !p) continue;  // a cell between two pieces neither blocks nor falls
             // Rule B: a blocking cell over a placeholder. Jumpers above pass over it, each into
             // the next placeholder further down; without one a new piece is made below it.
             bool jumped = false;
             for (int k = y - 1; k >= 0 && y > 0; --k) {
-                MyGamePiece* u = IsPieceDeleted(x, k) ? nullptr : PieceAt(x, k);
+                MyGamePiece* u = deleted(x, k) ? nullptr : PieceAt(x, k);
                 if (!u || u->type == PieceType::Empty || !u->moveByFillBoard) continue;
                 for (int t = y + 1; t < yDim; ++t) {
-                    if (IsPieceDeleted(x, t) || !IsPlaceholder(PieceAt(x, t))) continue;
+                    if (deleted(x, t) || !IsPlaceholder(PieceAt(x, t))) continue;
                     u->Move(x, t, fall);
                     TakeSlot(x, t, u);
                     SpawnNewPiece(x, k, PieceType::Empty);
@@ -104,7 +110,7 @@ bool MyGrid::FillStep() {
     auto it = PieceTemplateDict.find(PieceType::Normal);
     engine::GameObject* normal = it != PieceTemplateDict.end() ? it->second.get() : nullptr;
     for (int x = 0; x < xDim && normal; ++x) {
-        if (IsPieceDeleted(x, 0)) continue;
+        if (deleted(x, 0)) continue;
         MyGamePiece* top = PieceAt(x, 0);
         if (!IsPlaceholder(top)) continue;
         engine().Destroy(top->gameObject());
@@ -151,24 +157,24 @@ void MyGrid::AvoidReadyLine(MyGamePiece& made, int x, int y) {
 }
 
 bool MyGrid::CheckAvailableMatch(int x, int y) {
+    return AvailableMatch(x, y, LiveCells(*this));
+}
+
+bool MyGrid::AvailableMatch(int x, int y, const LiveCells& cells) {
     MyGamePiece* p = PieceAt(x, y);
-    if (!p) return false;
+    if (!p || p->type != PieceType::Normal) return false;
     const int nx[] = {x + 1, x - 1, x, x};
     const int ny[] = {y, y, y + 1, y - 1};
     const bool inside[] = {x < xDim - 1, x > 0, y < yDim - 1, y >= 1};
-    bool found = false;
+    // Each swap is asked of the table as it would read with the two slots exchanged. A
+    // neighbour outside the table has no slot to take the piece: the piece is then nowhere.
     for (int i = 0; i < 4; ++i) {
-        if (!inside[i] || IsPieceDeleted(nx[i], ny[i])) continue;
-        MyGamePiece* other = PieceAt(nx[i], ny[i]);
-        Pieces.Set(x, y, other);
-        Pieces.Set(nx[i], ny[i], p);
-        if (p->type == PieceType::Normal &&
-            MatchSearch::Match(LiveCells(*this), p->color, p->x, p->y, nx[i], ny[i], searchScratch_))
-            found = true;
-        Pieces.Set(nx[i], ny[i], other);
-        Pieces.Set(x, y, p);
+        if (!inside[i] || cells.Deleted(nx[i], ny[i]) || !Pieces.InRange(nx[i], ny[i])) continue;
+        if (MatchSearch::Match(ExchangedCells(cells, x, y, nx[i], ny[i]), p->color, p->x, p->y, nx[i], ny[i],
+                               searchScratch_))
+            return true;
     }
-    return found;
+    return false;
 }
 
 }  // namespace game

@@ -84,7 +84,7 @@ bool MyGrid::FindBestMatch() {
             for (int direction = 1; direction <= 4; ++direction) {
                 int dx = 0, dy = 0;
                 Step(direction, dx, dy);
-                if (!view.Normal(x + dx, y + dy)) continue;
+                if (!view.Normal(x + dx, y + dy) || !view.MayMatchAfterMove(x + dx, y + dy, dx, dy, p->color)) continue;
                 if (!MatchSearch::HelpMatch(view, p, p->color, x + dx, y + dy, dx, dy, match)) continue;
                 if (found == Matches.size()) Matches.emplace_back();
                 auto& into = Matches[found++];

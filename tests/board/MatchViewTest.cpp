@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/DeletedCells.h"
 #include "board/MatchView.h"
 #include "engine/Ref.h"
 #include "tests/board/TextBoard.h"
@@ -200,6 +201,68 @@ TEST(MatchView, HintCandidatesAreTheSameAsThePlainSearchOnRandomBoards) {
         EXPECT_EQ(g.MatchDirections, directions);
     }
     EXPECT_GT(searches, 100);
+}
+
+// The new piece's swap test, with the two slots really exchanged in the table and the match
+// walked cell by cell.
+bool PlainAvailable(game::MyGrid& g, int x, int y) {
+    game::MyGamePiece* p = g.Pieces(x, y);
+    if (!p) return false;
+    bool found = false;
+    for (auto [nx, ny] : {std::pair{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}}) {
+        if (nx < 0 || ny < 0 || nx >= g.xDim || ny >= g.yDim || g.IsPieceDeleted(nx, ny)) continue;
+        game::MyGamePiece* other = g.Pieces(nx, ny);
+        g.Pieces.Set(x, y, other);
+        g.Pieces.Set(nx, ny, p);
+        if (p->type == PT::Normal && !PlainMatch(g, p, nx, ny).empty()) found = true;
+        g.Pieces.Set(nx, ny, other);
+        g.Pieces.Set(x, y, p);
+    }
+    return found;
+}
+
+TEST(MatchView, TheNewPieceSwapTestLeavesTheTableAloneAndAnswersAsASwapOnRandomBoards) {
+    RandomBoards boards;
+    game::MyGrid& g = boards.t.grid();
+    int yes = 0, no = 0;
+    for (int trial = 0; trial < 150; ++trial) {
+        boards.Next();
+        for (int x = 0; x < g.xDim; ++x)
+            for (int y = 0; y < g.yDim; ++y) {
+                SCOPED_TRACE(boards.t.Text() + "\ncell " + std::to_string(x) + "," + std::to_string(y));
+                const bool plain = PlainAvailable(g, x, y);
+                const std::string before = boards.t.Text();
+                EXPECT_EQ(g.CheckAvailableMatch(x, y), plain);
+                EXPECT_EQ(boards.t.Text(), before);
+                (plain ? yes : no) += 1;
+            }
+    }
+    EXPECT_GT(yes, 500);  // both answers were compared many times
+    EXPECT_GT(no, 500);
+}
+
+// The flags per cell answer as the list does, for entries on the grid, off it, between cells
+// and repeated, and for cells asked outside the grid.
+TEST(MatchView, DeletedCellFlagsAnswerAsTheList) {
+    RandomBoards boards;
+    game::MyGrid& g = boards.t.grid();
+    const std::vector<glm::vec2> kept = g.DeletedPieces;
+    const std::vector<std::vector<glm::vec2>> lists = {
+        {},
+        {{0, 0}, {6, 6}, {3, 2}},
+        {{2.5f, 1}, {1, 0.5f}, {-1, 3}, {7, 0}, {0, 7}, {2, 2}, {2, 2}},
+        {{-1, -1}, {100, 3}, {6, 0}},
+    };
+    game::DeletedCells flags;
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        g.DeletedPieces = lists[i];
+        flags.Take(g);
+        EXPECT_EQ(flags.none(), lists[i].empty()) << "list " << i;
+        for (int x = -2; x <= g.xDim + 1; ++x)
+            for (int y = -2; y <= g.yDim + 1; ++y)
+                EXPECT_EQ(flags(x, y), g.IsPieceDeleted(x, y)) << "list " << i << " cell " << x << "," << y;
+    }
+    g.DeletedPieces = kept;
 }
 
 }  // namespace

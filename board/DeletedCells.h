@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace game {
+
+class MyGrid;
+
+// The board's deleted cells as one flag per cell, taken from its list of deleted cells. A
+// sweep over the board that asks many cells takes it once and reads a flag per cell instead
+// of walking the list for each one. It answers for the list as it was when taken: take it
+// again whenever the list may have changed.
+class DeletedCells {
+  public:
+    void Take(const MyGrid& grid);
+    // The same answer as MyGrid::IsPieceDeleted for the list as taken.
+    bool operator()(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return Outside(x, y);
+        return flags_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] != 0;
+    }
+    bool none() const { return none_; }
+
+  private:
+    bool Outside(int x, int y) const;
+    const MyGrid* grid_ = nullptr;
+    int width_ = 0, height_ = 0;
+    bool none_ = true;
+    std::vector<std::uint8_t> flags_;
+};
+
+}  // namespace game
