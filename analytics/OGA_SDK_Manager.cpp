@@ -26,6 +26,29 @@ bool Contains(const std::vector<std::string>& list, std::string_view value) {
 
 }  // namespace
 
+OGA_SDK_Manager::OGA_SDK_Manager(const OGA_SDK_Manager& other)
+    : engine::Component(other),
+      apiKey(other.apiKey),
+      isHttps(other.isHttps),
+      batchSize(other.batchSize),
+      flushInterval(other.flushInterval),
+      maxRetry(other.maxRetry),
+      sendAutoVersion(other.sendAutoVersion),
+      buildVersion(other.buildVersion),
+      ResourceCurrency(other.ResourceCurrency),
+      ResourceType(other.ResourceType),
+      StoreType(other.StoreType),
+      maxStoredErrors(other.maxStoredErrors),
+      maxStackTraceLength(other.maxStackTraceLength),
+      reportIntervalSeconds(other.reportIntervalSeconds),
+      isOnErrorHandler(other.isOnErrorHandler),
+      sessionTimeoutMinutes(other.sessionTimeoutMinutes),
+      sendHealthInterval(other.sendHealthInterval),
+      serverHost(other.serverHost),
+      allowInsecureTransport(other.allowInsecureTransport),
+      logMode(other.logMode),
+      AutoSessionHandling(other.AutoSessionHandling) {}
+
 OGA_SDK_Manager* OGA_SDK_Manager::Instance(engine::Engine& engine) {
     return engine.Shared<InstanceSlot>().instance.get();
 }

@@ -140,7 +140,10 @@ public:
     }
 
     OGA_SDK_Manager() = default;
-    OGA_SDK_Manager(const OGA_SDK_Manager&) = delete;
+    // A copy has the settings (the authored fields) and nothing of the state: no queue, no
+    // session, no handlers; it starts as a new manager would when it wakes.
+    OGA_SDK_Manager(const OGA_SDK_Manager& other);
+    OGA_SDK_Manager& operator=(const OGA_SDK_Manager&) = delete;
 
     static OGA_SDK_Manager* Instance(engine::Engine& engine);
 

@@ -8,7 +8,8 @@ namespace OrvoGameAnalytics {
 OGA_Parameters OGA_SDK_Manager::GetDeviceMetadata() {
     engine::Engine& e = engine();
     engine::DeviceInfo& d = e.device.Describe();
-    const float battery = d.BatteryLevel();
+    const engine::DeviceInfo::Changing& now = d.Recent();
+    const float battery = now.batteryLevel;
     // Headless there is no display: the screen the engine lays out and draws for stands in.
     const int width = d.screenWidth > 0 ? d.screenWidth : e.screen.width;
     const int height = d.screenHeight > 0 ? d.screenHeight : e.screen.height;
@@ -26,10 +27,10 @@ OGA_Parameters OGA_SDK_Manager::GetDeviceMetadata() {
     p.Set("battery_level_percent",
           battery < 0 ? -1
                       : static_cast<int>(OGA_Invariant::RoundHalfEven(static_cast<double>(battery) * 100.0)));
-    p.Set("battery_status", engine::DeviceInfo::ToString(d.Battery()));
+    p.Set("battery_status", engine::DeviceInfo::ToString(now.battery));
     p.Set("screen_resolution", std::to_string(width) + "x" + std::to_string(height));
     p.Set("screen_dpi", d.screenDpi);
-    p.Set("connection_type", engine::DeviceInfo::ToString(d.InternetReachability()));
+    p.Set("connection_type", engine::DeviceInfo::ToString(now.network));
     p.Set("build_version", CurrentVersion());
     return p;
 }

@@ -304,15 +304,10 @@ engine::Routine OGA_SDK_Manager::SendBatch() {
         const std::size_t n = std::min(queue.size(), static_cast<std::size_t>(std::max(batchSize, 0)));
         batch.assign(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(n));
     }
+    // The body is made when a request is first made: a game without a server (bots, tests)
+    // queues events without ever encoding them.
     std::string body;
-    try {
-        body = CompressGzip(OGA_UtilitySDK::SerializeList(batch));
-    } catch (const std::exception& ex) {
-        OGA_Logger::LogError(engine(), std::string("Server Error: ") + ex.what() + " | Response: ");
-        std::lock_guard<std::recursive_mutex> hold(_lock);
-        isSending = false;
-        co_return;
-    }
+    bool encoded = false;
     int currentRetry = 0;
     bool success = false;
     for (;;) {
@@ -331,7 +326,25 @@ engine::Routine OGA_SDK_Manager::SendBatch() {
             }
         }
         std::shared_ptr<engine::HttpCall> call;
-        if (MaySend(isHttps)) call = engine().http().PostAsync(BatchRequest(isHttps, body));
+        const bool https = isHttps;
+        if (MaySend(https)) {
+            if (!encoded) {
+                std::string failure;
+                try {
+                    body = CompressGzip(OGA_UtilitySDK::SerializeList(batch));
+                    encoded = true;
+                } catch (const std::exception& ex) {
+                    failure = ex.what();
+                }
+                if (!encoded) {
+                    OGA_Logger::LogError(engine(), "Server Error: " + failure + " | Response: ");
+                    std::lock_guard<std::recursive_mutex> hold(_lock);
+                    isSending = false;
+                    co_return;
+                }
+            }
+            call = engine().http().PostAsync(BatchRequest(https, body));
+        }
         if (call) {
             // A named awaitable holding a plain pointer: GCC 12 can destroy a co_await's temporaries
             // twice, and a copied shared_ptr among them would free the call under our feet.

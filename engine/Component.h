@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <typeinfo>
 
 #include <memory>
 #include <string>
@@ -116,5 +119,33 @@ private:
     std::size_t slot_ = 0;        // its place in the scene's component list
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;
 };
+
+namespace detail {
+// The component as a T, or null. A search asks this of component after component, most of
+// them of another class, and dynamic_cast compares type names on every such miss; so the
+// answer for each concrete class (and where its T part lies) is learnt once, by
+// dynamic_cast, and kept per thread for the last few classes met.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else {
+        struct Known {
+            const std::type_info* type;
+            std::ptrdiff_t offset;  // of the T part from the Component part; kNotT: not a T
+        };
+        constexpr std::ptrdiff_t kNotT = PTRDIFF_MIN;
+        static thread_local Known known[8];
+        static thread_local unsigned replace;
+        const std::type_info* type = &typeid(*c);
+        for (const Known& k : known)
+            if (k.type == type)
+                return k.offset == kNotT ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset);
+        T* t = dynamic_cast<T*>(c);
+        known[replace++ % 8] = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : kNotT};
+        return t;
+    }
+}
+}  // namespace detail
 
 }  // namespace engine

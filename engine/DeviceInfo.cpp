@@ -336,6 +336,17 @@ DeviceInfo::NetworkReachability DeviceInfo::InternetReachability() const {
     return NetworkReachability::ReachableViaLocalAreaNetwork;
 }
 
+const DeviceInfo::Changing& DeviceInfo::Recent(double maxAgeSeconds) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!recent_ || recentRoot_ != systemRoot ||
+        std::chrono::duration<double>(now - recentAt_).count() >= maxAgeSeconds) {
+        recent_ = Changing{BatteryLevel(), Battery(), InternetReachability()};
+        recentAt_ = now;
+        recentRoot_ = systemRoot;
+    }
+    return *recent_;
+}
+
 const char* DeviceInfo::ToString(BatteryStatus status) {
     switch (status) {
         case BatteryStatus::Unknown:

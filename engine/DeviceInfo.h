@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +52,16 @@ struct DeviceInfo {
     // By the interface that carries the default route.
     NetworkReachability InternetReachability() const;
 
+    // The three above as read at most `maxAgeSeconds` of wall time ago (from the same
+    // systemRoot): for a caller that may ask many times a second, such as the session start
+    // of a bot playing game after game, which cannot tell a second's difference.
+    struct Changing {
+        float batteryLevel = -1;
+        BatteryStatus battery = BatteryStatus::Unknown;
+        NetworkReachability network = NetworkReachability::NotReachable;
+    };
+    const Changing& Recent(double maxAgeSeconds = 1.0);
+
     // The English name of a locale's language ("fa_IR.UTF-8" -> "Persian"); "Unknown" for
     // "C", "POSIX", an empty text or a language not in the list.
     static std::string LanguageName(std::string_view locale);
@@ -58,6 +70,9 @@ struct DeviceInfo {
 
 private:
     bool described_ = false;
+    std::optional<Changing> recent_;
+    std::chrono::steady_clock::time_point recentAt_;
+    std::filesystem::path recentRoot_;
 };
 
 }  // namespace engine

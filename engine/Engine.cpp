@@ -298,6 +298,47 @@ GameObject& Engine::CloneInto(const GameObject& src, Scene& scene, GameObject* p
     return obj;
 }
 
+std::vector<Component*> Engine::CopyScene(const Scene& source, Scene& target, CopyMap& copies) {
+    // The objects first, parents before children; then the components in the order the
+    // source made them, each onto its object's copy.
+    auto copyObject = [this, &target, &copies](auto& self, const GameObject& src, GameObject* parent) -> void {
+        GameObject& obj = target.Create(src.name, parent);
+        obj.tag = src.tag;
+        obj.transform.localPosition = src.transform.localPosition;
+        obj.transform.localRotation = src.transform.localRotation;
+        obj.transform.localScale = src.transform.localScale;
+        obj.activeSelf_ = src.activeSelf_;
+        obj.activeInHierarchy_ = src.activeInHierarchy_;
+        obj.components_.reserve(src.components_.size());
+        copies.emplace(&src, &obj);
+        obj.children_.reserve(src.children_.size());
+        for (const auto& ch : src.children_) self(self, *ch, &obj);
+    };
+    copies.reserve(copies.size() + source.components_.size() * 2);
+    for (const auto& r : source.roots_) copyObject(copyObject, *r, nullptr);
+    std::vector<Component*> made;
+    made.reserve(source.components_.size());
+    for (Component* c : source.components_) {
+        if (!c || c->destroyRequested_ || !c->owner_) continue;
+        auto owner = copies.find(c->owner_);
+        if (owner == copies.end()) continue;
+        std::unique_ptr<Component> copy = c->cloner_ ? c->cloner_(*c) : nullptr;
+        if (!copy) {
+            log.Error("A component of '" + c->owner_->name + "' cannot be copied; the copy goes without it");
+            continue;
+        }
+        auto& obj = static_cast<GameObject&>(*owner->second);
+        copy->owner_ = &obj;
+        copy->cloner_ = c->cloner_;
+        Component& ref = *copy;
+        obj.components_.push_back(std::move(copy));
+        target.Register(ref);
+        copies.emplace(c, &ref);
+        made.push_back(&ref);
+    }
+    return made;
+}
+
 Scene& Engine::InstantiateTarget(GameObject* parent) {
     if (parent) return parent->scene();
     if (building_) return *building_;

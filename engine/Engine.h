@@ -114,6 +114,14 @@ public:
     void DontDestroyOnLoad(GameObject& obj);
     int frameOfLastLoad() const { return lastLoadFrame_; }
 
+    // Copies every object of `source`, a scene that never runs (a scene built once to be copied
+    // for its later builds), into `target` as it stands: hierarchy, names, tags, active flags,
+    // transforms, and the components (copy construction) in `source`'s creation order, so
+    // `target` lists them as `source` was built. `copies` gets every original with its copy;
+    // references between them are the caller's to point (CopyMap). Returns the copied
+    // components in that order. Nothing wakes: `target` is a scene being built.
+    std::vector<Component*> CopyScene(const Scene& source, Scene& target, CopyMap& copies);
+
     // Copies a template (or any object) with its children and components into the loaded
     // scene, or under `parent`; Awake and OnEnable run for the copy before this returns.
     GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);

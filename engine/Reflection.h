@@ -131,6 +131,10 @@ public:
 template <class V, class = void>
 struct Codec;
 
+// A type that can hold references to scene objects has a `Remap` in its codec.
+template <class V>
+concept HasRemap = requires(V& v, const CopyMap& copies) { Codec<V>::Remap(v, copies); };
+
 namespace detail {
 // The shortest text that reads back as the same float: 0.1f is written 0.1.
 inline Json FloatJson(float f) {
@@ -339,6 +343,11 @@ struct Codec<std::optional<V>> {
         if (ctx.errorCount == before) v = std::move(inner);  // a wrong value keeps the default
     }
     static Json Write(const std::optional<V>& v, WriteContext& ctx) { return v ? Codec<V>::Write(*v, ctx) : Json(nullptr); }
+    static void Remap(std::optional<V>& v, const CopyMap& copies)
+        requires HasRemap<V>
+    {
+        if (v) Codec<V>::Remap(*v, copies);
+    }
     static Json Schema(SchemaContext& ctx) {
         return {{"anyOf", Json::array({Codec<V>::Schema(ctx), {{"type", "null"}}})}};
     }
@@ -362,6 +371,11 @@ struct Codec<std::vector<V>> {
         for (const V& e : v) out.push_back(Codec<V>::Write(e, ctx));
         return out;
     }
+    static void Remap(std::vector<V>& v, const CopyMap& copies)
+        requires HasRemap<V>
+    {
+        for (V& e : v) Codec<V>::Remap(e, copies);
+    }
     static Json Schema(SchemaContext& ctx) { return {{"type", "array"}, {"items", Codec<V>::Schema(ctx)}}; }
 };
 
@@ -379,6 +393,11 @@ struct Codec<std::array<V, N>> {
         Json out = Json::array();
         for (const V& e : v) out.push_back(Codec<V>::Write(e, ctx));
         return out;
+    }
+    static void Remap(std::array<V, N>& v, const CopyMap& copies)
+        requires HasRemap<V>
+    {
+        for (V& e : v) Codec<V>::Remap(e, copies);
     }
     static Json Schema(SchemaContext& ctx) {
         return {{"type", "array"}, {"items", Codec<V>::Schema(ctx)}, {"minItems", N}, {"maxItems", N}};
@@ -425,6 +444,10 @@ struct Codec<Ref<GameObject>> {
         ctx.ReferObject(j, [into](GameObject* o) { *into = Ref<GameObject>(o); });
     }
     static Json Write(const Ref<GameObject>& v, WriteContext& ctx) { return ctx.ObjectRef(v.get()); }
+    static void Remap(Ref<GameObject>& v, const CopyMap& copies) {
+        if (GameObject* o = v.get())
+            if (auto it = copies.find(o); it != copies.end()) v = Ref<GameObject>(static_cast<GameObject*>(it->second));
+    }
     static Json Schema(SchemaContext& ctx) { return ctx.ObjectRefSchema(); }
 };
 
@@ -447,6 +470,10 @@ struct Codec<Ref<T>> {
     static Json Write(const Ref<T>& v, WriteContext& ctx) {
         return ctx.ComponentRef(v.get(), [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
     }
+    static void Remap(Ref<T>& v, const CopyMap& copies) {
+        if (T* c = v.get())
+            if (auto it = copies.find(c); it != copies.end()) v = Ref<T>(dynamic_cast<T*>(it->second));
+    }
     static Json Schema(SchemaContext& ctx) { return ctx.ComponentRefSchema(); }
 };
 
@@ -454,6 +481,17 @@ template <>
 struct Codec<PersistentCall> {
     static void Read(const Json& j, PersistentCall& v, ReadContext& ctx) { ctx.ReferCall(j, v); }
     static Json Write(const PersistentCall& v, WriteContext& ctx) { return ctx.Call(v); }
+    static void Remap(PersistentCall& v, const CopyMap& copies) {
+        auto copyOf = [&copies](Object* o) -> Object* {
+            auto it = o ? copies.find(o) : copies.end();
+            return it == copies.end() ? o : it->second;
+        };
+        if (Object* t = v.target.get()) v.target = Ref<Object>(copyOf(t));
+        if (auto* o = std::get_if<Ref<GameObject>>(&v.argument); o && o->get())
+            *o = Ref<GameObject>(static_cast<GameObject*>(copyOf(o->get())));
+        if (auto* c = std::get_if<Ref<Component>>(&v.argument); c && c->get())
+            *c = Ref<Component>(dynamic_cast<Component*>(copyOf(c->get())));
+    }
     static Json Schema(SchemaContext& ctx) { return ctx.CallSchema(); }
 };
 
@@ -462,6 +500,7 @@ template <>
 struct Codec<CallList> {
     static void Read(const Json& j, CallList& v, ReadContext& ctx) { Codec<std::vector<PersistentCall>>::Read(j, v.calls, ctx); }
     static Json Write(const CallList& v, WriteContext& ctx) { return Codec<std::vector<PersistentCall>>::Write(v.calls, ctx); }
+    static void Remap(CallList& v, const CopyMap& copies) { Codec<std::vector<PersistentCall>>::Remap(v.calls, copies); }
     static Json Schema(SchemaContext& ctx) { return Codec<std::vector<PersistentCall>>::Schema(ctx); }
 };
 
@@ -474,6 +513,8 @@ struct FieldInfo {
     std::function<void(void* self, const Json&, ReadContext&)> read;
     std::function<Json(const void* self, WriteContext&)> write;
     std::function<Json(SchemaContext&)> schema;
+    // Points the field's references into a copy (CopyMap); empty for a field that holds none.
+    std::function<void(void* self, const CopyMap&)> remap;
 };
 
 // What a callable operation takes.
@@ -578,6 +619,10 @@ public:
             ctx.hint = before;
             return s;
         };
+        if constexpr (HasRemap<M>)
+            f.remap = [member](void* self, const CopyMap& copies) {
+                Codec<M>::Remap(static_cast<B&>(*static_cast<Owner*>(self)).*member, copies);
+            };
         return f;
     }
 
@@ -621,6 +666,10 @@ struct Codec<R> {
         }
         return out;
     }
+    static void Remap(R& v, const CopyMap& copies) {
+        for (const FieldInfo& f : Fields())
+            if (f.remap) f.remap(&v, copies);
+    }
     static Json Schema(SchemaContext& ctx) {
         return ctx.Def(typeid(R).name(), [&ctx] {
             Json props = Json::object();
@@ -652,6 +701,10 @@ struct ClassInfo {
     std::function<std::shared_ptr<void>()> makeDefault;
     // Whether an object is of this class (or one derived from it).
     std::function<bool(const Object&)> isInstance;
+    // Components: a copy can be made (Instantiate, a scene copied from its first build).
+    bool copyable = false;
+    // Some field holds references to scene objects (FieldInfo::remap).
+    bool holdsReferences = false;
 
     const FieldInfo* FindField(std::string_view n) const;
     const MethodInfo* FindMethod(std::string_view n) const;
@@ -685,6 +738,13 @@ public:
         };
         f.write = [get](const void* self, WriteContext& ctx) { return Codec<V>::Write(get(*static_cast<const T*>(self)), ctx); };
         f.schema = [](SchemaContext& ctx) { return Codec<V>::Schema(ctx); };
+        if constexpr (HasRemap<V>)
+            f.remap = [get, set](void* self, const CopyMap& copies) {
+                T& t = *static_cast<T*>(self);
+                V v = get(t);
+                Codec<V>::Remap(v, copies);
+                set(t, std::move(v));
+            };
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -788,6 +848,7 @@ ClassInfo& ComponentRegistry::Add(std::string name) {
     } else if constexpr (std::is_base_of_v<Component, T>) {
         info->kind = ClassKind::Component;
         info->add = [](GameObject& o) -> Component& { return o.template AddComponent<T>(); };
+        info->copyable = std::is_copy_constructible_v<T>;
     } else {
         info->kind = ClassKind::CallTarget;
     }
@@ -800,7 +861,10 @@ ClassInfo& ComponentRegistry::Add(std::string name) {
         ClassBuilder<T> b(stored);
         T::Describe(b);
     }
-    for (std::size_t i = 0; i < stored.fields.size(); ++i) stored.fieldIndex[stored.fields[i].name] = i;
+    for (std::size_t i = 0; i < stored.fields.size(); ++i) {
+        stored.fieldIndex[stored.fields[i].name] = i;
+        if (stored.fields[i].remap) stored.holdsReferences = true;
+    }
     return stored;
 }
 

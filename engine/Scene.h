@@ -86,7 +86,7 @@ private:
 template <class T>
 T* Scene::FindObjectOfType(bool includeInactive) const {
     for (Component* c : components_)
-        if (auto* t = dynamic_cast<T*>(c))
+        if (auto* t = c ? detail::ComponentAs<T>(c) : nullptr)
             if (!c->IsDestroyRequested() && !c->gameObject().IsDestroyRequested() &&
                 (includeInactive || c->isActiveAndEnabled()))
                 return t;
@@ -97,7 +97,7 @@ template <class T>
 std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
     for (Component* c : components_)
-        if (auto* t = dynamic_cast<T*>(c))
+        if (auto* t = c ? detail::ComponentAs<T>(c) : nullptr)
             if (!c->IsDestroyRequested() && !c->gameObject().IsDestroyRequested() &&
                 (includeInactive || c->isActiveAndEnabled()))
                 out.push_back(t);

@@ -201,6 +201,7 @@ bool SceneContent::SetDocument(const std::string& relative, const std::string& t
     }
     const bool ok = doc.has_value();
     documents_[relative] = std::move(doc);
+    prototypes_.clear();  // they may have been built from the file's old text
     return ok;
 }
 
@@ -221,6 +222,7 @@ std::string SceneContent::TemplateName(const GameObject& object) const {
 }
 
 void SceneContent::Reload() {
+    prototypes_.clear();
     for (auto& [name, ref] : templates_)
         if (GameObject* t = ref.get()) engine_->Destroy(*t);
     templates_.clear();
@@ -446,6 +448,9 @@ public:
     // Checks that need the whole tree of the file built (the bones of a rig), run by Resolve.
     std::vector<std::function<void()>> checks;
     std::vector<std::string> placing;  // templates being placed, against a template placing itself
+    // Set while a scene is built to be kept and copied: the roots that ask to survive loads
+    // are listed here, and their copies go to the engine.
+    std::vector<Ref<GameObject>>* persist = nullptr;
 
 private:
     void ReadComponents(const json& list, GameObject& obj, File& file, const std::vector<OverrideLayer>& layers);
@@ -992,6 +997,7 @@ GameObject* ContentBuild::BuildObject(const json& node, Scene& scene, GameObject
         file.Push("dontDestroyOnLoad");
         Codec<bool>::Read(*n, keep, file);
         if (keep && (parent || scene.kind() != Scene::Kind::Regular)) file.Error("only a root object of a scene can survive loads");
+        else if (keep && persist) persist->emplace_back(obj);
         else if (keep) content_.engine().DontDestroyOnLoad(*obj);
         file.Pop();
     }
@@ -999,6 +1005,59 @@ GameObject* ContentBuild::BuildObject(const json& node, Scene& scene, GameObject
 }
 
 bool SceneContent::BuildScene(Scene& scene, const std::string& name, const BuildOptions& options) {
+    std::string key = name;
+    for (const std::string& root : options.skipRoots) key += "\n" + root;
+    Prototype& p = prototypes_[key];
+    // Paths of the file could name objects already in the scene: only an empty one is a copy.
+    if (!scene.roots().empty() || !p.copyable) return BuildFromFile(scene, name, options, nullptr);
+    if (!p.scene) {
+        // A scene built once is seldom built again (the game's own scenes, a test's): only the
+        // second build keeps one.
+        if (p.builds++ == 0) return BuildFromFile(scene, name, options, nullptr);
+        auto kept = std::make_unique<Scene>(scene.engine(), scene.name(), scene.buildIndex(), scene.kind());
+        std::vector<Ref<GameObject>> persist;
+        if (!BuildFromFile(*kept, name, options, &persist)) return false;
+        for (Component* c : kept->components()) {
+            if (!c) continue;
+            const ClassInfo* info = registry_->ClassOf(*c);
+            if (!info || !info->copyable) {
+                p.copyable = false;
+                return BuildFromFile(scene, name, options, nullptr);
+            }
+            if (info->holdsReferences) p.referencing.emplace_back(p.componentCount, info);
+            ++p.componentCount;
+        }
+        p.persist = std::move(persist);
+        p.scene = std::move(kept);
+    }
+    return CopyPrototype(p, scene);
+}
+
+bool SceneContent::CopyPrototype(Prototype& p, Scene& scene) {
+    CopyMap copies;
+    const std::vector<Component*> made = scene.engine().CopyScene(*p.scene, scene, copies);
+    if (made.size() == p.componentCount) {
+        for (const auto& [index, info] : p.referencing) {
+            Component& c = *made[index];
+            void* self = info->self(c);
+            for (const FieldInfo& f : info->fields)
+                if (f.remap) f.remap(self, copies);
+        }
+    } else {
+        for (Component* c : made)
+            if (const ClassInfo* info = registry_->ClassOf(*c); info && info->holdsReferences)
+                for (const FieldInfo& f : info->fields)
+                    if (f.remap) f.remap(info->self(*c), copies);
+    }
+    for (const Ref<GameObject>& root : p.persist)
+        if (GameObject* o = root.get())
+            if (auto it = copies.find(o); it != copies.end())
+                scene.engine().DontDestroyOnLoad(static_cast<GameObject&>(*it->second));
+    return true;
+}
+
+bool SceneContent::BuildFromFile(Scene& scene, const std::string& name, const BuildOptions& options,
+                                 std::vector<Ref<GameObject>>* persist) {
     const std::string rel = "scenes/" + name + ".json";
     if (!HasScene(name)) {
         Report({FileName(rel), "", "no such scene file"});
@@ -1011,6 +1070,7 @@ bool SceneContent::BuildScene(Scene& scene, const std::string& name, const Build
         return false;
     }
     ContentBuild build(*this);
+    build.persist = persist;
     ContentBuild::File file(build, rel, ContentBuild::Scope{&scene, nullptr, &options.skipRoots});
     for (auto it = doc->begin(); it != doc->end(); ++it)
         if (it.key() != "objects") {

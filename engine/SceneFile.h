@@ -16,6 +16,7 @@
 namespace engine {
 
 class ComponentRegistry;
+struct ClassInfo;
 class Engine;
 class GameObject;
 class Scene;
@@ -79,7 +80,10 @@ public:
         std::set<std::string> skipRoots;
     };
     // Builds scenes/NAME.json into `scene`; false (and an error) when the file is missing or
-    // is not a scene.
+    // is not a scene. A scene built a second time (with the same options, into an empty scene)
+    // is built once more to be kept, never run, and that build and every later one copy it:
+    // the same objects, components, field values and order as a build from the file, without
+    // reading the file again.
     bool BuildScene(Scene& scene, const std::string& name, const BuildOptions& options);
     bool BuildScene(Scene& scene, const std::string& name) { return BuildScene(scene, name, BuildOptions{}); }
     bool HasScene(const std::string& name) const;
@@ -140,6 +144,21 @@ public:
 private:
     friend class ContentBuild;
     void Attach(Engine& engine, const ComponentRegistry& registry);
+    // `persist`, when set, takes the roots that ask to survive loads instead of the engine.
+    bool BuildFromFile(Scene& scene, const std::string& name, const BuildOptions& options,
+                       std::vector<Ref<GameObject>>* persist);
+    // A scene as built from its file, kept to be copied by its later builds.
+    struct Prototype {
+        int builds = 0;                        // builds from the file so far
+        bool copyable = true;                  // false: every component could not be copied
+        std::unique_ptr<Scene> scene;          // made at the second build
+        std::vector<Ref<GameObject>> persist;  // its roots that survive loads, in the order asked
+        // The components (by their place in the scene's creation order) whose class has
+        // reference fields, to point at the copy.
+        std::vector<std::pair<std::size_t, const ClassInfo*>> referencing;
+        std::size_t componentCount = 0;
+    };
+    bool CopyPrototype(Prototype& prototype, Scene& scene);
     std::string FileName(const std::string& relative) const;
     void LoadSounds();
     std::shared_ptr<const MidiFile> ReadMusic(const nlohmann::json& file, const std::string& where,
@@ -163,6 +182,7 @@ private:
     std::map<const GameObject*, std::string> templateNames_;
     std::vector<ContentError> errors_;
     std::set<std::string> reported_;
+    std::map<std::string, Prototype> prototypes_;  // by scene name and left-out roots
 };
 
 // Writing objects back as content, the inverse of the loader: fields equal to their class's

@@ -174,6 +174,24 @@ TEST(DeviceInfo, BatteriesAndNetworksInTheirVariousForms) {
     }
 }
 
+// The recent battery and network: read again once they are older than asked, or when the
+// system root is another; kept otherwise.
+TEST(DeviceInfo, TheRecentBatteryAndNetworkAreReadAgainOnceTooOldOrFromAnotherSystem) {
+    testing_support::TempDir first, second;
+    for (const fs::path& r : {first.path(), second.path()}) Put(r / "sys/class/power_supply/BAT0/type", "Battery");
+    Put(first.path() / "sys/class/power_supply/BAT0/capacity", "50\n");
+    Put(second.path() / "sys/class/power_supply/BAT0/capacity", "20\n");
+    DeviceInfo d;
+    d.systemRoot = first.path();
+    EXPECT_FLOAT_EQ(d.Recent().batteryLevel, 0.5f);
+    Put(first.path() / "sys/class/power_supply/BAT0/capacity", "40\n");
+    EXPECT_FLOAT_EQ(d.Recent(3600).batteryLevel, 0.5f) << "kept while young enough";
+    EXPECT_FLOAT_EQ(d.Recent(0).batteryLevel, 0.4f) << "read again once too old";
+    d.systemRoot = second.path();
+    EXPECT_FLOAT_EQ(d.Recent(3600).batteryLevel, 0.2f) << "another system is read at once";
+    EXPECT_EQ(d.Recent(3600).network, DeviceInfo::NetworkReachability::NotReachable);
+}
+
 TEST(DeviceInfo, TheLanguageIsTheEnglishNameOfTheLocalesLanguage) {
     const std::pair<const char*, const char*> cases[] = {
         {"fa_IR.UTF-8", "Persian"},  {"en_US.UTF-8", "English"},

@@ -142,3 +142,69 @@ TEST(Files, AtomicWriteReplacesAndReadsBack) {
 }
 
 }  // namespace
+
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+
+namespace {
+
+// Component classes of several shapes: a chain, a second base before the component part
+// (so the component part is not at the object's start), and an interface reached by a
+// cross-cast.
+struct Lookup : engine::Component {};
+struct Kind1 : Lookup {};
+struct Kind2 : Kind1 {};
+struct Counter {
+    virtual ~Counter() = default;
+    int count = 7;
+};
+struct Padding {
+    virtual ~Padding() = default;
+    double bytes[3] = {};
+};
+struct Counted : Padding, engine::Component, Counter {};
+template <int N>
+struct Filler : engine::Component {};
+
+// Type lookups learn each class's answer once; asked again and again, over more classes than
+// they keep, they must go on answering as dynamic_cast does.
+TEST(TypeLookup, ComponentsAreFoundByEveryBaseWhateverTheOrderOfTheSearches) {
+    auto e = testing_support::MakeEngine([](engine::Scene& scene) {
+        engine::GameObject& o = scene.Create("O");
+        o.AddComponent<Filler<1>>();
+        o.AddComponent<Kind2>();
+        o.AddComponent<Counted>();
+        o.AddComponent<Kind1>();
+        engine::GameObject& more = scene.Create("More");
+        more.AddComponent<Filler<2>>();
+        more.AddComponent<Filler<3>>();
+        more.AddComponent<Filler<4>>();
+        more.AddComponent<Filler<5>>();
+        more.AddComponent<Filler<6>>();
+        more.AddComponent<Filler<7>>();
+        more.AddComponent<Filler<8>>();
+        more.AddComponent<Filler<9>>();
+        more.AddComponent<Kind1>();
+    });
+    engine::GameObject& o = *e->Find("O");
+    engine::GameObject& more = *e->Find("More");
+    const auto& list = o.components();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(o.GetComponent<Lookup>(), dynamic_cast<Lookup*>(list[1].get()));
+        EXPECT_EQ(o.GetComponent<Kind1>(), dynamic_cast<Kind1*>(list[1].get()));
+        EXPECT_EQ(o.GetComponent<Kind2>(), dynamic_cast<Kind2*>(list[1].get()));
+        ASSERT_NE(o.GetComponent<Counter>(), nullptr);
+        EXPECT_EQ(o.GetComponent<Counter>(), dynamic_cast<Counter*>(list[2].get()));
+        EXPECT_EQ(o.GetComponent<Counter>()->count, 7);
+        EXPECT_EQ(o.GetComponent<Padding>(), dynamic_cast<Padding*>(list[2].get()));
+        EXPECT_EQ(o.GetComponents<Kind1>().size(), 2u);
+        EXPECT_EQ(more.GetComponent<Kind2>(), nullptr);
+        EXPECT_EQ(more.GetComponent<Kind1>(), dynamic_cast<Kind1*>(more.components().back().get()));
+        EXPECT_EQ(more.GetComponents<Lookup>().size(), 1u);
+        EXPECT_EQ(e->FindObjectOfType<Counter>(), o.GetComponent<Counter>());
+        EXPECT_EQ(e->FindObjectsOfType<Kind1>().size(), 3u);
+    }
+}
+
+}  // namespace

@@ -130,12 +130,35 @@ struct Entered : engine::StateBehaviour {
     }
 };
 
+// Every lifecycle call the components of one engine get, as "object.call", in order.
+struct HeardCalls {
+    std::vector<std::string> calls;
+};
+
+class Lifecycle : public engine::Component {
+public:
+    engine::Ref<Lifecycle> peer;
+
+    void Awake() override { Tell("Awake"); }
+    void OnEnable() override { Tell("OnEnable"); }
+    void Start() override { Tell(peer ? ("Start, peer " + peer->gameObject().name).c_str() : "Start"); }
+    void OnDisable() override { Tell("OnDisable"); }
+    void OnDestroy() override { Tell("OnDestroy"); }
+    void Tell(const char* what) { engine().Shared<HeardCalls>().calls.push_back(gameObject().name + "." + what); }
+
+    template <class C>
+    static void Describe(C& c) {
+        c.Field("peer", &Lifecycle::peer);
+    }
+};
+
 void RegisterOnce() {
     static bool done = [] {
         auto& r = engine::ComponentRegistry::Global();
         engine::RegisterEngineClasses(r);
         r.Add<AllKinds>("TestAllKinds");
         r.Add<Receiver>("TestReceiver");
+        r.Add<Lifecycle>("TestLifecycle");
         r.Add<Entered>("TestEntered");
         return true;
     }();
@@ -484,6 +507,123 @@ TEST_F(SceneFileTest, EveryNameFromContentStaysInsideTheContentFolder) {
         linkLines += error.find("linked.svg: is left out: it leads out of the folder through a link") != std::string::npos;
     EXPECT_EQ(linkLines, 1) << ::testing::PrintToString(Errors());
     std::filesystem::remove_all(outside);
+}
+
+}  // namespace
+
+namespace {
+
+// What a build decides, in order: each object of the loaded and the surviving scene (path,
+// tag, active flags, transform) with its components' classes and enabled flags, then each
+// scene's component list (the frame loop's order), then the authored fields written back.
+std::vector<std::string> Built(engine::Engine& e) {
+    std::vector<std::string> out;
+    const auto& registry = engine::ComponentRegistry::Global();
+    auto className = [&registry](const engine::Component& c) {
+        const engine::ClassInfo* info = registry.ClassOf(c);
+        return info ? info->name : std::string("?");
+    };
+    auto path = [](const engine::GameObject& o) {
+        std::string p = o.name;
+        for (const engine::GameObject* q = o.parent(); q; q = q->parent()) p = q->name + "/" + p;
+        return p;
+    };
+    for (engine::Scene* scene : {e.activeScene(), &e.persistentScene()}) {
+        std::function<void(const engine::GameObject&)> walk = [&](const engine::GameObject& o) {
+            const auto& t = o.transform;
+            std::string line = scene->name() + ":" + path(o) + " tag " + o.tag + " active " + std::to_string(o.activeSelf()) +
+                               std::to_string(o.activeInHierarchy()) + " at " + json({t.localPosition.x, t.localPosition.y, t.localPosition.z, t.localRotation.w, t.localRotation.x, t.localRotation.y, t.localRotation.z, t.localScale.x, t.localScale.y, t.localScale.z}).dump() + " with";
+            for (const auto& c : o.components()) line += " " + className(*c) + (c->enabled() ? "" : "(off)");
+            out.push_back(line);
+            for (int i = 0; i < o.childCount(); ++i) walk(*o.GetChild(i));
+        };
+        for (const auto& r : scene->roots()) walk(*r);
+        for (const engine::Component* c : scene->components())
+            if (c) out.push_back(scene->name() + " lists " + path(c->gameObject()) + " " + className(*c));
+        engine::ContentWriter writer;
+        writer.templateName = [&e](const engine::GameObject& o) { return engine::SceneContent::Of(e).TemplateName(o); };
+        out.push_back(writer.Scene(*scene).dump());
+    }
+    return out;
+}
+
+// A scene built a second and a third time is a copy of one kept from its file; it must be
+// what a build from the file gives, down to references between its objects (forward ones,
+// into placed templates, in records and calls), which point into the copy, and to every
+// lifecycle call, in order.
+TEST_F(SceneFileTest, ASceneBuiltAgainIsTheSameAsOneBuiltFromItsFile) {
+    Write("templates/Thing.json", R"({"name": "Thing", "components": [{"type": "TestLifecycle"}]})");
+    Write("templates/Window.json", R"({"name": "Window", "components": [{"type": "TestAllKinds", "label": "window", "target": "Title"}],
+        "children": [{"name": "Title", "components": [{"type": "TestLifecycle"}, {"type": "TestAllKinds", "label": "title"}]}]})");
+    Write("scenes/S.json", R"({"objects": [
+        {"name": "First", "components": [{"type": "TestLifecycle", "peer": "Later/Child"},
+            {"type": "TestAllKinds", "target": "Later", "button": "Go", "prefab": {"template": "Thing"},
+             "lines": [{"portrait": "Later/Child"}, {"text": "x"}], "windows": ["First", "Win/Title", "Later"]}]},
+        {"template": "Window", "name": "Win", "transform": {"position": [1, 2, 3]},
+         "overrides": {"Title": {"TestAllKinds": {"label": "آفرین"}, "TestLifecycle": {"peer": "First"}}}, "children": [{"name": "Extra"}]},
+        {"name": "Go", "components": [{"type": "Button", "onClick": [
+            {"target": "Ear", "method": "TestReceiver.Point", "argument": "Later/Child"},
+            {"target": "Later", "method": "GameObject.SetActive", "argument": false}]}]},
+        {"name": "Ear", "components": [{"type": "TestReceiver"}]},
+        {"name": "Later", "tag": "Player", "transform": {"position": [0, 1, -10], "rotation": [0, 0, 90], "scale": [2, 2]},
+         "components": [{"type": "TestLifecycle", "peer": "First"}, {"type": "TestLifecycle", "enabled": false}],
+         "children": [{"name": "Child", "active": false, "components": [{"type": "TestLifecycle"}]}]},
+        {"name": "Kept", "dontDestroyOnLoad": true, "components": [{"type": "TestLifecycle", "peer": "Later"}]}]})");
+    auto makeEngine = [this] {
+        engine::Engine::Settings settings = testing_support::Quiet();
+        settings.contentDir = dir_.path();
+        auto e = std::make_unique<engine::Engine>(settings);
+        engine::Engine* raw = e.get();
+        e->RegisterScene("S", [raw](engine::Scene& scene) { engine::SceneContent::Of(*raw).BuildScene(scene, "S"); });
+        return e;
+    };
+    // A new game in the engine: the scene built, woken, one frame run, its button pressed.
+    auto play = [](engine::Engine& e) {
+        e.Restart(1);
+        e.LoadSceneNow("S");
+        e.Frame(0.02);
+        std::vector<std::string> seen = Built(e);
+        const std::vector<std::string> calls = e.Shared<HeardCalls>().calls;
+        seen.insert(seen.end(), calls.begin(), calls.end());
+        e.activeScene()->Find("Go", true)->GetComponent<engine::Button>()->Click();
+        seen.push_back(::testing::PrintToString(e.activeScene()->Find("Ear", true)->GetComponent<Receiver>()->heard));
+        seen.push_back(e.activeScene()->Find("Later", true)->activeSelf() ? "Later stays" : "Later is off");
+        return seen;
+    };
+    const auto fresh = makeEngine();
+    const std::vector<std::string> fromFile = play(*fresh);
+    EXPECT_TRUE(engine::SceneContent::Of(*fresh).errors().empty());
+    // What the file says, so the comparison below compares something.
+    ASSERT_NE(std::find(fromFile.begin(), fromFile.end(), "Later.Start, peer First"), fromFile.end());
+    ASSERT_NE(std::find(fromFile.begin(), fromFile.end(), "DontDestroyOnLoad lists Kept TestLifecycle"), fromFile.end());
+    ASSERT_EQ(fromFile[fromFile.size() - 2], R"({ "object Child" })");
+    ASSERT_EQ(fromFile.back(), "Later is off");
+
+    const auto again = makeEngine();
+    for (int build = 1; build <= 4; ++build) {
+        SCOPED_TRACE("build " + std::to_string(build));
+        EXPECT_EQ(play(*again), fromFile);
+    }
+    EXPECT_TRUE(engine::SceneContent::Of(*again).errors().empty());
+}
+
+// A scene file given new text is built from it, not from a scene kept from the old text.
+TEST_F(SceneFileTest, ASceneFileGivenNewTextIsBuiltFromItsNewText) {
+    Write("scenes/S.json", R"({"objects": [{"name": "A", "components": [{"type": "TestAllKinds", "count": 1}]}]})");
+    engine::Engine& e = Load();
+    for (int i = 0; i < 3; ++i) e.LoadSceneNow("S");
+    EXPECT_EQ(At("A").GetComponent<AllKinds>()->count, 1);
+    auto& content = engine::SceneContent::Of(e);
+    ASSERT_TRUE(content.SetDocument("scenes/S.json", R"({"objects": [{"name": "B", "components": [{"type": "TestAllKinds", "count": 2}]}]})"));
+    e.LoadSceneNow("S");
+    EXPECT_EQ(e.activeScene()->Find("A", true), nullptr);
+    EXPECT_EQ(At("B").GetComponent<AllKinds>()->count, 2);
+    Write("scenes/S.json", R"({"objects": [{"name": "C"}]})");
+    content.Reload();
+    e.Frame(0.02);
+    e.LoadSceneNow("S");
+    EXPECT_NE(e.activeScene()->Find("C", true), nullptr);
+    EXPECT_EQ(e.activeScene()->Find("B", true), nullptr);
 }
 
 }  // namespace

@@ -464,6 +464,19 @@ GameResult Player::Play(const Game& game) {
     if (auto end = runUntil(open, limits.startSeconds, limits.settleFrames))
         return finish(*end, *end == Outcome::Stuck ? "the board never accepted input" : "");
 
+    // The level's tutorials are objects of the scene file (switched on for their level), so the
+    // ones there are now are all there will be: each turn only they are asked whether one runs,
+    // in the order the scenes list them, which is the order a search of the scenes meets them.
+    std::vector<engine::Ref<game::TutorialEvent>> tutorials;
+    for (game::TutorialEvent* t : e.FindObjectsOfType<game::TutorialEvent>(true)) tutorials.emplace_back(t);
+    auto runningTutorial = [&tutorials]() -> game::TutorialEvent* {
+        for (const auto& ref : tutorials)
+            if (game::TutorialEvent* t = ref.get())
+                if (!t->IsDestroyRequested() && !t->gameObject().IsDestroyRequested() && t->isActiveAndEnabled())
+                    return t;
+        return nullptr;
+    };
+
     const int moveBound = std::max(lm->moveNumber, lm->CurrentMoveNumber) + limits.extraMoves;
     int tutorialTurns = 0;
     double waitedForTutorial = 0;
@@ -480,7 +493,7 @@ GameResult Player::Play(const Game& game) {
         game::MyGrid& g = *gridRef;
         Swap swap;
         bool doubleTap = false;
-        if (auto* tutorial = e.FindObjectOfType<game::TutorialEvent>()) {
+        if (auto* tutorial = runningTutorial()) {
             // A tutorial runs: follow its pointer, press what it waits a press on, and wait
             // for it between its steps; only when it shows nothing for a while, play a move
             // the pieces it leaves touchable allow.
