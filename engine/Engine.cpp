@@ -91,6 +91,7 @@ void Engine::Restart(std::uint32_t seed) {
     fixedAccumulator_ = 0;
     startsPending_ = false;
     startQueue_.clear();
+    startBatch_.clear();
     time = Time{};
     input = Input{};
     const std::string version = app.version;
@@ -281,6 +282,8 @@ GameObject& Engine::CloneInto(const GameObject& src, Scene& scene, GameObject* p
     obj.transform.localScale = src.transform.localScale;
     obj.activeSelf_ = src.activeSelf_;
     obj.activeInHierarchy_ = src.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
+    obj.components_.reserve(src.components_.size());
+    if (!src.children_.empty()) obj.children_.reserve(src.children_.size());
     for (const auto& c : src.components_) {
         if (c->destroyRequested_) continue;
         std::unique_ptr<Component> copy = c->cloner_ ? c->cloner_(*c) : nullptr;
@@ -294,6 +297,7 @@ GameObject& Engine::CloneInto(const GameObject& src, Scene& scene, GameObject* p
         obj.components_.push_back(std::move(copy));
         scene.Register(ref);
     }
+    obj.NoteComponentsChanged();
     for (const auto& ch : src.children_) CloneInto(*ch, scene, &obj);
     return obj;
 }
@@ -332,6 +336,7 @@ std::vector<Component*> Engine::CopyScene(const Scene& source, Scene& target, Co
         copy->cloner_ = c->cloner_;
         Component& ref = *copy;
         obj.components_.push_back(std::move(copy));
+        obj.NoteComponentsChanged();
         target.Register(ref);
         copies.emplace(c, &ref);
         made.push_back(&ref);
@@ -391,6 +396,7 @@ void Engine::Destroy(GameObject& obj, double delaySeconds) {
 void Engine::Destroy(Component& component) {
     if (component.destroyRequested_) return;
     component.destroyRequested_ = true;
+    if (component.owner_) component.owner_->NoteComponentsChanged();
     componentDestroyQueue_.emplace_back(component);
 }
 
@@ -448,8 +454,10 @@ void Engine::DestroyPending() {
     }
     // OnDestroy may destroy more; keep going until nothing is left, within reason.
     for (int round = 0; round < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
-        auto comps = std::move(componentDestroyQueue_);
-        componentDestroyQueue_.clear();
+        // Swapped with buffers kept from frame to frame, so neither list is made anew.
+        std::vector<Ref<Component>>& comps = componentDestroyBatch_;
+        comps.clear();
+        comps.swap(componentDestroyQueue_);
         for (auto& ref : comps) {
             Component* c = ref.get();
             if (!c || !c->owner_) continue;
@@ -466,12 +474,16 @@ void Engine::DestroyPending() {
             if (it != o.components_.end()) {
                 componentGraveyard_.push_back(std::move(*it));
                 o.components_.erase(it);
+                o.NoteComponentsChanged();
             }
         }
-        auto objs = std::move(destroyQueue_);
-        destroyQueue_.clear();
+        comps.clear();
+        std::vector<Ref<GameObject>>& objs = destroyBatch_;
+        objs.clear();
+        objs.swap(destroyQueue_);
         for (auto& ref : objs)
             if (GameObject* o = ref.get()) DestroyNow(*o);
+        objs.clear();
     }
     for (Scene* s : {active_.get(), persistent_.get(), templates_.get()})
         if (s && (s->componentsDirty_ || s->updatersDirty_)) s->CompactComponents();
@@ -517,14 +529,16 @@ void Engine::RunStarts() {
     // enabled by a Start of this pass start in it too, as they would further down the lists.
     for (int round = 0; round < 64 && startsPending_; ++round) {
         startsPending_ = false;
-        std::vector<Ref<Component>> batch = std::move(startQueue_);
-        startQueue_.clear();
+        // The queue and the pass's buffers keep their room from frame to frame.
+        std::vector<Ref<Component>>& batch = startBatch_;
+        batch.clear();
+        batch.swap(startQueue_);
         auto rank = [this](const Component* c) {
             return std::pair{&c->owner_->scene() == persistent_.get() ? 0 : 1, c->serial_};
         };
         // Nothing is freed before the end of the frame, so the pointers hold for the pass.
-        std::vector<Component*> waiting;
-        waiting.reserve(batch.size());
+        std::vector<Component*>& waiting = startWaiting_;
+        waiting.clear();
         for (const auto& r : batch)
             if (Component* c = r.get(); c && !c->started_ && c->owner_ && c->owner_->scene().isLoaded())
                 waiting.push_back(c);
@@ -536,6 +550,7 @@ void Engine::RunStarts() {
             c->started_ = true;
             Guard("Start", c, [c] { c->Start(); });
         }
+        batch.clear();
     }
 }
 

@@ -236,6 +236,8 @@ private:
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<GameObject>> pendingPersist_;
     std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<Ref<GameObject>> destroyBatch_;  // a round's share of the queues
+    std::vector<Ref<Component>> componentDestroyBatch_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     double fixedAccumulator_ = 0;
@@ -253,6 +255,8 @@ private:
     // Enabled and not started yet, in the order enabled; RunStarts starts them in the order of
     // the scenes' lists without walking every component.
     std::vector<Ref<Component>> startQueue_;
+    std::vector<Ref<Component>> startBatch_;  // the pass's share of the queue
+    std::vector<Component*> startWaiting_;
     void QueueStart(Component& c) {
         startsPending_ = true;
         startQueue_.emplace_back(&c);

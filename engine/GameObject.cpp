@@ -53,7 +53,15 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
 
 // --- GameObject --------------------------------------------------------------------------
 
-GameObject::GameObject(Scene& scene, std::string n) : name(std::move(n)), scene_(&scene) {
+namespace {
+// An engine's objects live on its thread; stamps start at 1, so a cache's 0 never matches.
+thread_local std::uint64_t lastComponentStamp = 0;
+}  // namespace
+
+void GameObject::NoteComponentsChanged() { componentStamp_ = ++lastComponentStamp; }
+
+GameObject::GameObject(Scene& scene, std::string n)
+    : name(std::move(n)), scene_(&scene), componentStamp_(++lastComponentStamp) {
     transform.owner = this;
 }
 
@@ -70,6 +78,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> c, Component::Cloner cl
     c->cloner_ = cloner;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    NoteComponentsChanged();
     scene_->Register(ref);
     if (init) init(ref);
     if (scene_->isLoaded() && activeInHierarchy_) engine().EnableComponent(ref);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -115,6 +116,10 @@ public:
     template <class T>
     T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Changes whenever a component is added to the object, removed or asked to be destroyed;
+    // no two objects of a thread ever share a value, so (object, stamp) tells whether an
+    // earlier search of the object still holds.
+    std::uint64_t componentStamp() const { return componentStamp_; }
 
 private:
     friend class Scene;
@@ -124,6 +129,7 @@ private:
     Component& Attach(std::unique_ptr<Component> c, Component::Cloner cloner, const std::function<void(Component&)>& init);
     void UpdateActiveInHierarchy(bool parentActive, bool notify);
     void MoveToScene(Scene& scene);
+    void NoteComponentsChanged();
 
     Scene* scene_;
     GameObject* parent_ = nullptr;
@@ -132,6 +138,28 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
+    std::uint64_t componentStamp_;
+};
+
+// The first T of an object, searched again only when the object's components have changed
+// since (or another object is asked about): what GetComponent<T> would answer, for code that
+// asks every frame.
+template <class T>
+class FoundComponent {
+public:
+    T* Of(const GameObject& o) {
+        if (object_ != &o || stamp_ != o.componentStamp()) {
+            object_ = &o;
+            stamp_ = o.componentStamp();
+            found_ = o.GetComponent<T>();
+        }
+        return found_;
+    }
+
+private:
+    const GameObject* object_ = nullptr;
+    std::uint64_t stamp_ = 0;
+    T* found_ = nullptr;
 };
 
 template <class T>

@@ -16,7 +16,10 @@ std::string Formatted(const std::string& format, const std::string& text) {
 }  // namespace
 
 void Mirror::Refresh() {
-    for (const Copy& c : copies) {
+    if (found_.size() != copies.size()) found_.resize(copies.size());
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const Copy& c = copies[i];
+        Found& f = found_[i];
         GameObject* to = c.to.get();
         if (!to) continue;
         const GameObject* from = c.from.get();
@@ -26,10 +29,10 @@ void Mirror::Refresh() {
             if (to->activeSelf() != shown) to->SetActive(shown);
         }
         if (!from) continue;
-        if (auto* image = to->GetComponent<Image>())
-            if (const auto* source = from->GetComponent<Image>()) image->sprite = source->sprite;
-        if (auto* label = to->GetComponent<Text>())
-            if (const auto* source = from->GetComponent<Text>()) label->text = Formatted(c.format, source->text);
+        if (auto* image = f.toImage.Of(*to))
+            if (const auto* source = f.fromImage.Of(*from)) image->sprite = source->sprite;
+        if (auto* label = f.toText.Of(*to))
+            if (const auto* source = f.fromText.Of(*from)) label->text = Formatted(c.format, source->text);
     }
 }
 

@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "engine/Ref.h"
 
 namespace engine {
 
 class GameObject;
+class Image;
+class Text;
 
 // Repeats what other UI objects show, every frame: a copy's image takes the source image's
 // sprite, its label the source label's text (through `format`, where "{}" stands for that
@@ -41,6 +44,14 @@ public:
     void OnEnable() override { Refresh(); }
     void Update() override { Refresh(); }
     void Refresh();
+
+private:
+    // The images and labels of each copy's two objects, as last found.
+    struct Found {
+        FoundComponent<Image> toImage, fromImage;
+        FoundComponent<Text> toText, fromText;
+    };
+    std::vector<Found> found_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -13,9 +14,60 @@ namespace engine {
 
 namespace detail {
 // Shared by an object and every Ref to it; cleared when the object is destroyed, so a Ref
-// never points at freed memory.
+// never points at freed memory. An engine and all it holds live on one thread (engines on
+// other threads have objects of their own), so the count needs no atomic update: a Ref is
+// copied by the dozen in every search of the board.
 struct Life {
     bool alive = true;
+    std::uint32_t holders = 0;
+};
+
+// A counted hold on a Life; the last holder to let go frees it.
+class LifeHandle {
+public:
+    LifeHandle() = default;
+    LifeHandle(std::nullptr_t) {}
+    static LifeHandle Make() {
+        Life* l = new (AllocateObject(sizeof(Life))) Life{};
+        return LifeHandle(l);
+    }
+    LifeHandle(const LifeHandle& o) noexcept : life_(o.life_) {
+        if (life_) ++life_->holders;
+    }
+    LifeHandle(LifeHandle&& o) noexcept : life_(o.life_) { o.life_ = nullptr; }
+    LifeHandle& operator=(const LifeHandle& o) noexcept {
+        if (o.life_) ++o.life_->holders;
+        Release();
+        life_ = o.life_;
+        return *this;
+    }
+    LifeHandle& operator=(LifeHandle&& o) noexcept {
+        if (this != &o) {
+            Release();
+            life_ = o.life_;
+            o.life_ = nullptr;
+        }
+        return *this;
+    }
+    ~LifeHandle() { Release(); }
+
+    Life* get() const { return life_; }
+    Life* operator->() const { return life_; }
+    explicit operator bool() const { return life_ != nullptr; }
+    void reset() noexcept {
+        Release();
+        life_ = nullptr;
+    }
+
+private:
+    explicit LifeHandle(Life* l) : life_(l) { ++l->holders; }
+    void Release() noexcept {
+        if (life_ && --life_->holders == 0) {
+            life_->~Life();
+            FreeObject(life_, sizeof(Life));
+        }
+    }
+    Life* life_ = nullptr;
 };
 }  // namespace detail
 
@@ -42,16 +94,14 @@ public:
     static void* operator new(std::size_t size, std::align_val_t a) { return ::operator new(size, a); }
     static void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
 
-    const std::shared_ptr<detail::Life>& Life() const { return life_; }
+    const detail::LifeHandle& Life() const { return life_; }
 
 protected:
     void MarkDead() { life_->alive = false; }
 
 private:
-    static std::shared_ptr<detail::Life> NewLife() {
-        return std::allocate_shared<detail::Life>(detail::ObjectAllocator<detail::Life>{});
-    }
-    std::shared_ptr<detail::Life> life_;
+    static detail::LifeHandle NewLife() { return detail::LifeHandle::Make(); }
+    detail::LifeHandle life_;
 };
 
 // A tree of objects and its copy (a scene built once and copied for every later build): each
@@ -93,7 +143,7 @@ private:
     }
 
     T* ptr_ = nullptr;
-    std::shared_ptr<detail::Life> life_;
+    detail::LifeHandle life_;
 };
 
 // Casts a Ref down the hierarchy; null when the target is of another type.

@@ -152,7 +152,7 @@ struct RoutineState {
     std::weak_ptr<RoutineState> self;
     RoutineScheduler* scheduler = nullptr;
     Component* owner = nullptr;
-    std::shared_ptr<Life> ownerLife;
+    LifeHandle ownerLife;
     std::uint64_t order = 0;
 
     Wait wait = Wait::None;

@@ -6,7 +6,7 @@
 namespace game {
 
 void CanvasWindows::Update() {
-    auto* animator = GetComponent<engine::Animator>();
+    auto* animator = animator_.Of(gameObject());
     if (!animator) return;
     const std::string& now = animator->currentStateName();
     const double t = animator->stateTime();

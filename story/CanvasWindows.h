@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "engine/Ref.h"
 
 namespace engine {
@@ -53,6 +54,7 @@ class CanvasWindows : public engine::Component {
   private:
     std::string last_;
     double lastTime_ = 0;
+    engine::FoundComponent<engine::Animator> animator_;
 };
 
 }  // namespace game

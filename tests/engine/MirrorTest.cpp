@@ -64,4 +64,35 @@ TEST(Mirror, AFollowingCopyIsShownOnlyWhileItsSourceIsAndHiddenOnceTheSourceIsGo
     EXPECT_FALSE(b.shown->gameObject().activeSelf());
 }
 
+// The mirror keeps what it found, so it must notice the objects' components changing: a label
+// destroyed gives way to the next one, one added where there was none is used from then on,
+// and a source replaced by another on the same object is read from the new one.
+TEST(Mirror, ACopyFollowsItsObjectsComponentsAsTheyAreDestroyedAndAdded) {
+    Banner b;
+    GameObject& title = b.title->gameObject();
+    Text& second = title.AddComponent<Text>();
+    b.e->Frame(0.01);
+    EXPECT_EQ(b.title->text, "مرحله 5");
+    EXPECT_EQ(second.text, "");
+    b.e->Destroy(*b.title);
+    b.level->text = "7";
+    b.e->Frame(0.01);  // asked to go this frame: the next label takes the text at once
+    EXPECT_EQ(second.text, "مرحله 7");
+
+    // The goal copy had no label: one added later shows the goal's label once it has one.
+    Text& goalLabel = b.shown->gameObject().AddComponent<Text>();
+    GameObject& goal = b.goal->gameObject();
+    Text& goalText = goal.AddComponent<Text>();
+    goalText.text = "3";
+    b.e->Frame(0.01);
+    EXPECT_EQ(goalLabel.text, "3");
+
+    // The goal's picture replaced by another on the same object.
+    b.e->Destroy(*b.goal);
+    Image& replacement = goal.AddComponent<Image>();
+    replacement.sprite = "goal_green";
+    b.e->Frame(0.01);
+    EXPECT_EQ(b.shown->sprite, "goal_green");
+}
+
 }  // namespace
