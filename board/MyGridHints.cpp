@@ -39,9 +39,10 @@ bool Step(int kind, int& dx, int& dy) {
 }  // namespace
 
 MyGamePiece* MyGrid::CheckAvailableSpecialPiece() const {
+    const DeletedCells deleted(*this);
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y) {
-            if (IsPieceDeleted(x, y)) continue;
+            if (deleted(x, y)) continue;
             MyGamePiece* p = PieceAt(x, y);
             if (p && IsSpecial(p->type)) return p;
         }
@@ -103,9 +104,10 @@ bool MyGrid::FindBestMatch() {
         }
         // The same pieces ClearAllPieces takes in its reshuffle mode.
         std::vector<engine::Ref<MyGamePiece>> removed;
+        const DeletedCells deleted(*this);
         for (int x = 0; x < xDim; ++x)
             for (int y = 0; y < yDim; ++y) {
-                if (IsPieceDeleted(x, y)) continue;
+                if (deleted(x, y)) continue;
                 MyGamePiece* p = PieceAt(x, y);
                 if (p && p->clearByResetBoard && p->type == PieceType::Normal) removed.emplace_back(p);
             }
