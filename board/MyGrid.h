@@ -32,7 +32,6 @@ class BoosterManager;
 class EventManager;
 class LevelManager;
 class MyGamePiece;
-struct LiveCells;
 
 // The match-3 board of the "Match3" scene: the cell table, the piece templates and the flags
 // the board code shares. Cells are (x, y) with x to the right and y downward (row 0 on top,
@@ -433,8 +432,9 @@ class MyGrid : public engine::Component {
     static bool IsPlaceholder(const MyGamePiece* p);
     // The explosion and sound of a special kind's template, at cell (x, y).
     void ShowEffectOf(PieceType kind, int x, int y);
-    // CheckAvailableMatch over a cell source of the live table.
-    bool AvailableMatch(int x, int y, const LiveCells& cells);
+    // CheckAvailableMatch over a cell source of the live table (LiveCells or FlaggedLiveCells).
+    template <class Cells>
+    bool AvailableMatch(int x, int y, const Cells& cells);
 
     engine::Ref<LevelManager> levelManager_;
     engine::Ref<engine::AudioSource> audio_;
