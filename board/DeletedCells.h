@@ -14,6 +14,9 @@ class MyGrid;
 // again whenever the list may have changed.
 class DeletedCells {
   public:
+    DeletedCells() = default;
+    // Taken at once, for a sweep of its own.
+    explicit DeletedCells(const MyGrid& grid) { Take(grid); }
     void Take(const MyGrid& grid);
     // The same answer as MyGrid::IsPieceDeleted for the list as taken.
     bool operator()(int x, int y) const {

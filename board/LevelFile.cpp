@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "board/PieceTypeNames.h"
 
@@ -238,6 +239,22 @@ bool LevelFile::Read(std::string_view text, int levelNumber, LevelProperties& in
         if (ApplyLine(f, levelNumber, into, problems) == LineEnd::StopFile) break;
     }
     return found;
+}
+
+SplitLevelFile::SplitLevelFile(std::string text) : text_(std::move(text)) {
+    for (std::string_view line : LevelFile::SplitLines(text_)) {
+        Fields f = LevelFile::SplitFields(line);
+        const std::string_view first = f[0];
+        lines_[first].push_back(std::move(f));
+    }
+}
+
+bool SplitLevelFile::Read(int levelNumber, LevelProperties& into, std::vector<std::string>* problems) const {
+    const auto it = lines_.find(std::to_string(levelNumber));
+    if (it == lines_.end()) return false;
+    for (const Fields& f : it->second)
+        if (ApplyLine(f, levelNumber, into, problems) == LineEnd::StopFile) break;
+    return true;
 }
 
 std::string LevelFile::FormatLine(const LevelProperties& l) {

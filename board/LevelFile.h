@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "board/LevelProperties.h"
@@ -53,6 +54,25 @@ class LevelFile {
     // A float as the level file writes it: plain digits for a whole value ("3", never "2e+09"),
     // the shortest exact text otherwise.
     static std::string FormatFloat(float value);
+};
+
+// A level file split once into the lines of each level, for reading level after level of the
+// same text without splitting the whole file each time: Read gives what LevelFile::Read gives
+// on the text it was made from, problems included.
+class SplitLevelFile {
+  public:
+    explicit SplitLevelFile(std::string text);
+    // The lines point into the text kept here.
+    SplitLevelFile(const SplitLevelFile&) = delete;
+    SplitLevelFile& operator=(const SplitLevelFile&) = delete;
+
+    const std::string& text() const { return text_; }
+    bool Read(int levelNumber, LevelProperties& into, std::vector<std::string>* problems = nullptr) const;
+
+  private:
+    std::string text_;
+    // The fields of every line, by the line's first field, in the file's order.
+    std::unordered_map<std::string_view, std::vector<std::vector<std::string_view>>> lines_;
 };
 
 }  // namespace game

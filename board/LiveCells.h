@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include "board/DeletedCells.h"
 #include "board/MatchView.h"
 #include "board/MyGamePiece.h"
@@ -7,11 +9,17 @@
 
 namespace game {
 
-// The board's live table as a cell source: the same questions, asked of the pieces.
-struct LiveCells {
-    explicit LiveCells(const MyGrid& g) : grid(g), width_(g.xDim), height_(g.yDim), noneDeleted_(g.DeletedPieces.empty()) {}
-    // With the deleted cells already taken by the caller's sweep.
-    LiveCells(const MyGrid& g, const DeletedCells& deleted)
+// The board's live table as a cell source: the same questions, asked of the pieces. The
+// deleted cells are asked of the board's list (Flags = DeletedList), or of flags the caller's
+// sweep has taken (Flags = DeletedCells); the plain source keeps nothing it does not ask.
+struct DeletedList {};
+template <class Flags>
+struct TableCells {
+    explicit TableCells(const MyGrid& g)
+        requires std::is_same_v<Flags, DeletedList>
+        : grid(g), width_(g.xDim), height_(g.yDim), noneDeleted_(g.DeletedPieces.empty()) {}
+    TableCells(const MyGrid& g, const Flags& deleted)
+        requires(!std::is_same_v<Flags, DeletedList>)
         : grid(g), width_(g.xDim), height_(g.yDim), noneDeleted_(deleted.none()), deleted_(&deleted) {}
     const MyGrid& grid;
     int width() const { return width_; }
@@ -33,20 +41,30 @@ struct LiveCells {
         return MatchSearch::WalkRun(*this, x, y, dx, dy, colour, stopX, stopY);
     }
 
-    bool Deleted(int x, int y) const { return deleted_ ? (*deleted_)(x, y) : grid.IsPieceDeleted(x, y); }
+    bool Deleted(int x, int y) const {
+        if constexpr (std::is_same_v<Flags, DeletedList>)
+            return grid.IsPieceDeleted(x, y);
+        else
+            return (*deleted_)(x, y);
+    }
 
   private:
     // Taken when the source is made: an ask never changes the board's size or deleted cells.
     int width_, height_;
     bool noneDeleted_;
-    const DeletedCells* deleted_ = nullptr;
+    [[no_unique_address]] std::conditional_t<std::is_same_v<Flags, DeletedList>, DeletedList, const Flags*> deleted_{};
 };
 
+using LiveCells = TableCells<DeletedList>;
+// With the deleted cells already taken by the caller's sweep.
+using FlaggedLiveCells = TableCells<DeletedCells>;
+
 // The live table as it reads with the slots of two of its cells exchanged, without touching it.
+template <class Live>
 struct ExchangedCells {
-    ExchangedCells(const LiveCells& cells, int ax, int ay, int bx, int by)
+    ExchangedCells(const Live& cells, int ax, int ay, int bx, int by)
         : live(cells), ax_(ax), ay_(ay), bx_(bx), by_(by) {}
-    const LiveCells& live;
+    const Live& live;
     bool Same(int x, int y, int colour) const {
         if (!live.Present(x, y)) return false;
         const MyGamePiece* p = At(x, y);

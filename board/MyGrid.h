@@ -32,7 +32,6 @@ class BoosterManager;
 class EventManager;
 class LevelManager;
 class MyGamePiece;
-struct LiveCells;
 
 // The match-3 board of the "Match3" scene: the cell table, the piece templates and the flags
 // the board code shares. Cells are (x, y) with x to the right and y downward (row 0 on top,
@@ -383,8 +382,13 @@ class MyGrid : public engine::Component {
     void HintAnimationStarted() { hintsWoundDown_ = false; }
     // For UI controls and animations; tutorials switch hints (and the dead-board test) off.
     void EnableHelp(bool enable) { enableHelp = enable; }
-    std::vector<std::vector<engine::Ref<MyGamePiece>>> Matches;  // candidates of the last search
-    std::vector<int> MatchDirections;                            // the direction of each candidate
+    // One list per candidate of the last search; only the best one's (BestMatchNumber) is
+    // filled, as references that outlive the search. HintCandidates has them all.
+    std::vector<std::vector<engine::Ref<MyGamePiece>>> Matches;
+    std::vector<int> MatchDirections;  // the direction of each candidate
+    // Every candidate of the last search, in the order found; the pieces are those of the
+    // board as it was searched, to be read before it changes.
+    const std::vector<std::vector<MyGamePiece*>>& HintCandidates() const { return candidates_; }
     int BestMatchNumber = -1;
     int BestMatchElementsCount = -1;
     // Whether the piece in (x, y), swapped with one of its four neighbours, would match.
@@ -428,8 +432,9 @@ class MyGrid : public engine::Component {
     static bool IsPlaceholder(const MyGamePiece* p);
     // The explosion and sound of a special kind's template, at cell (x, y).
     void ShowEffectOf(PieceType kind, int x, int y);
-    // CheckAvailableMatch over a cell source of the live table.
-    bool AvailableMatch(int x, int y, const LiveCells& cells);
+    // CheckAvailableMatch over a cell source of the live table (LiveCells or FlaggedLiveCells).
+    template <class Cells>
+    bool AvailableMatch(int x, int y, const Cells& cells);
 
     engine::Ref<LevelManager> levelManager_;
     engine::Ref<engine::AudioSource> audio_;
@@ -443,6 +448,8 @@ class MyGrid : public engine::Component {
     // The compact board the match pass and the hint search read, and their scratch list.
     MatchView matchView_;
     std::vector<MyGamePiece*> searchScratch_;
+    // The hint search's candidates; inner lists are kept for their capacity.
+    std::vector<std::vector<MyGamePiece*>> candidates_;
     // The deleted cells as a fill step reads them, taken at its start.
     DeletedCells fillDeleted_;
     // The same for the hint wind-down sweep.

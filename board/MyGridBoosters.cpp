@@ -18,9 +18,10 @@ void MyGrid::RunBooster(int type) {
     if (type < 0 || type > 2) return;
     for (;;) {
         suitablePieces.clear();
+        const DeletedCells deleted(*this);
         for (int x = 0; x < xDim; ++x)
             for (int y = 0; y < yDim; ++y) {
-                if (IsPieceDeleted(x, y)) continue;
+                if (deleted(x, y)) continue;
                 MyGamePiece* p = PieceAt(x, y);
                 if (p && p->type == PieceType::Normal) suitablePieces.emplace_back(p);
             }

@@ -75,9 +75,10 @@ engine::Routine MyGrid::Bomb(int x, int y) {
 engine::Routine MyGrid::ClearColor(int color) {
     co_await engine::WaitForSeconds(0.05);
     GamePlayEnable = false;
+    const DeletedCells deleted(*this);
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y) {
-            if (IsPieceDeleted(x, y)) continue;
+            if (deleted(x, y)) continue;
             MyGamePiece* p = PieceAt(x, y);
             if (p && p->type == PieceType::Normal && p->color == color) HitStage(*p);
         }
@@ -88,9 +89,10 @@ engine::Routine MyGrid::ClearColorWithSpecial(PieceType type) {
     const int colour = RandomExcept(-1);
     co_await engine::WaitForSeconds(0.05);
     GamePlayEnable = false;
+    const DeletedCells deleted(*this);
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y) {
-            if (IsPieceDeleted(x, y)) continue;
+            if (deleted(x, y)) continue;
             MyGamePiece* p = PieceAt(x, y);
             if (!p || p->type != PieceType::Normal || p->color != colour) continue;
             engine().Destroy(p->gameObject());
@@ -125,9 +127,10 @@ void MyGrid::ClearAllPieces() {
     // for the quiet reshuffle of a board without moves).
     if (!isClearedByDeadLock)
         if (auto* animator = GetComponent<engine::Animator>()) animator->Play(kBoardClearState);
+    const DeletedCells deleted(*this);
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y) {
-            if (IsPieceDeleted(x, y)) continue;
+            if (deleted(x, y)) continue;
             MyGamePiece* p = PieceAt(x, y);
             if (!p || !p->clearByResetBoard) continue;
             if (isClearedByDeadLock) {
@@ -190,9 +193,10 @@ MyGamePiece* MyGrid::SelectTargetForPaperPlane(int x, int y) {
                std::find(p->myFamilyColors.begin(), p->myFamilyColors.end(), goal) != p->myFamilyColors.end();
     };
     suitablePieces.clear();
+    const DeletedCells deleted(*this);
     for (int i = 0; i < xDim; ++i)
         for (int j = 0; j < yDim; ++j) {
-            if (IsPieceDeleted(i, j)) continue;
+            if (deleted(i, j)) continue;
             MyGamePiece* p = PieceAt(i, j);
             if (!p || !lm) continue;
             const bool open = (!lm->IsGoal1Complete && serves(p, lm->Goal1Type)) ||
@@ -210,7 +214,7 @@ MyGamePiece* MyGrid::SelectTargetForPaperPlane(int x, int y) {
         for (int n = 0; n < xDim * yDim; ++n) {
             tx = engine().random.Range(0, xDim - 1);
             ty = engine().random.Range(0, yDim - 1);
-            if (tx == x || ty == y || IsPieceDeleted(tx, ty)) continue;
+            if (tx == x || ty == y || deleted(tx, ty)) continue;
             const MyGamePiece* p = PieceAt(tx, ty);
             if (p && !IsPlaceholder(p) && roomFor(p)) break;
         }

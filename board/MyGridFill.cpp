@@ -60,7 +60,7 @@ bool MyGrid::FillStep() {
     DeletedCells& deletedCells = fillDeleted_;
     deletedCells.Take(*this);
     auto deleted = [&deletedCells](int x, int y) { return deletedCells(x, y); };
-    const LiveCells cells(*this, deletedCells);
+    const FlaggedLiveCells cells(*this, deletedCells);
     auto newPiece = [this, &cells](int x, int y) {
         MyGamePiece* made = PieceAt(x, y);
         if (made && AvailableMatch(x, y, cells)) made->SetColor2(RandomExcept(made->color));
@@ -160,7 +160,8 @@ bool MyGrid::CheckAvailableMatch(int x, int y) {
     return AvailableMatch(x, y, LiveCells(*this));
 }
 
-bool MyGrid::AvailableMatch(int x, int y, const LiveCells& cells) {
+template <class Cells>
+bool MyGrid::AvailableMatch(int x, int y, const Cells& cells) {
     MyGamePiece* p = PieceAt(x, y);
     if (!p || p->type != PieceType::Normal) return false;
     const int nx[] = {x + 1, x - 1, x, x};

@@ -39,9 +39,10 @@ bool Step(int kind, int& dx, int& dy) {
 }  // namespace
 
 MyGamePiece* MyGrid::CheckAvailableSpecialPiece() const {
+    const DeletedCells deleted(*this);
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y) {
-            if (IsPieceDeleted(x, y)) continue;
+            if (deleted(x, y)) continue;
             MyGamePiece* p = PieceAt(x, y);
             if (p && IsSpecial(p->type)) return p;
         }
@@ -86,12 +87,14 @@ bool MyGrid::FindBestMatch() {
                 Step(direction, dx, dy);
                 if (!view.Normal(x + dx, y + dy) || !view.MayMatchAfterMove(x + dx, y + dy, dx, dy, p->color)) continue;
                 if (!MatchSearch::HelpMatch(view, p, p->color, x + dx, y + dy, dx, dy, match)) continue;
-                if (found == Matches.size()) Matches.emplace_back();
-                auto& into = Matches[found++];
-                into.assign(match.begin(), match.end());
+                if (found == candidates_.size()) candidates_.emplace_back();
+                candidates_[found++].assign(match.begin(), match.end());
                 MatchDirections.push_back(direction);
             }
         }
+    candidates_.resize(found);
+    // Only the best list is kept as references (see Matches); the others stay empty.
+    for (auto& list : Matches) list.clear();
     Matches.resize(found);
 
     if (Matches.empty()) {
@@ -101,9 +104,10 @@ bool MyGrid::FindBestMatch() {
         }
         // The same pieces ClearAllPieces takes in its reshuffle mode.
         std::vector<engine::Ref<MyGamePiece>> removed;
+        const DeletedCells deleted(*this);
         for (int x = 0; x < xDim; ++x)
             for (int y = 0; y < yDim; ++y) {
-                if (IsPieceDeleted(x, y)) continue;
+                if (deleted(x, y)) continue;
                 MyGamePiece* p = PieceAt(x, y);
                 if (p && p->clearByResetBoard && p->type == PieceType::Normal) removed.emplace_back(p);
             }
@@ -116,14 +120,16 @@ bool MyGrid::FindBestMatch() {
 
     BestMatchNumber = -1;
     BestMatchElementsCount = -1;
-    for (std::size_t i = 0; i < Matches.size(); ++i) {
-        const int size = static_cast<int>(Matches[i].size());
+    for (std::size_t i = 0; i < candidates_.size(); ++i) {
+        const int size = static_cast<int>(candidates_[i].size());
         if (size >= BestMatchElementsCount) {
             BestMatchNumber = static_cast<int>(i);
             BestMatchElementsCount = size;
         }
     }
-    const auto& best = Matches[static_cast<std::size_t>(BestMatchNumber)];
+    auto& best = Matches[static_cast<std::size_t>(BestMatchNumber)];
+    const auto& bestFound = candidates_[static_cast<std::size_t>(BestMatchNumber)];
+    best.assign(bestFound.begin(), bestFound.end());
     for (std::size_t i = 1; i < best.size(); ++i) {
         MyGamePiece* p = best[i].get();
         if (!p) continue;

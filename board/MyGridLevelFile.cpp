@@ -1,3 +1,8 @@
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "board/LevelFile.h"
 #include "board/LevelManager.h"
 #include "board/MyGrid.h"
@@ -7,6 +12,22 @@
 namespace game {
 
 namespace {
+
+// The level files an engine has read, split into their levels' lines: a game after game of
+// the same level file reads its level without splitting the file again. A file is known by
+// its name and its text, so a file edited since (or another of the same name) is split anew.
+struct SplitLevelFiles {
+    const SplitLevelFile& Of(const engine::TextAsset& asset) {
+        for (auto& [name, file] : byName)
+            if (name == asset.name) {
+                if (file->text() != asset.text) file = std::make_unique<SplitLevelFile>(asset.text);
+                return *file;
+            }
+        byName.emplace_back(asset.name, std::make_unique<SplitLevelFile>(asset.text));
+        return *byName.back().second;
+    }
+    std::vector<std::pair<std::string, std::unique_ptr<SplitLevelFile>>> byName;
+};
 
 // The level as the board and its level controller hold it now.
 LevelProperties Gather(const MyGrid& grid, const LevelManager* lm) {
@@ -55,7 +76,7 @@ void MyGrid::LoadLevelProperties(int LevelNumber) {
     LevelManager* lm = GetComponent<LevelManager>();
     LevelProperties p = Gather(*this, lm);
     std::vector<std::string> problems;
-    LevelFile::Read(textFile->text, LevelNumber, p, &problems);
+    engine().SharedContent<SplitLevelFiles>().Of(*textFile).Read(LevelNumber, p, &problems);
     Scatter(p, *this, lm);
     for (const std::string& problem : problems)
         engine().log.Warning("Level file '" + textFile->name + "', " + problem);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "analytics/OGA_Invariant.h"
@@ -313,6 +314,35 @@ TEST(BoardSetup, PreGameBoostersAreSpentReportedAndAppliedOneSecondAfterInputOpe
                           OrvoGameAnalytics::OGA_Value(static_cast<float>(c.after[n - 1])));
             }
         EXPECT_TRUE(w.Problems().empty()) << w.Problems().front();
+    }
+}
+
+TEST(BoardSetup, ALevelFileIsReadAnewOnceItsTextChangesAndItsWarningsComeWithEveryRead) {
+    BoardWorld w({.levels = "1,20,False,0,10,0,0,6,5,0,0,0\n2,25,False,0,10,0,0,x,5,0,0,0"});
+    game::MyGrid& g = w.grid();
+    ASSERT_EQ(g.xDim, 6);
+    auto edited = std::make_shared<engine::TextAsset>(*g.textFile);
+    edited->text = "1,30,False,0,10,0,0,7,4,0,0,0\n2,26,False,0,10,0,0,x,5,0,0,0";
+    struct Step {
+        std::shared_ptr<const engine::TextAsset> file;
+        int level;
+        int width, height, moves;
+        std::size_t warnings;  // so far
+    };
+    const auto original = g.textFile;
+    const std::vector<Step> steps = {
+        {original, 1, 6, 5, 20, 0}, {edited, 1, 7, 4, 30, 0}, {original, 1, 6, 5, 20, 0},
+        {original, 2, 6, 5, 25, 1}, {original, 2, 6, 5, 25, 2}, {edited, 2, 6, 5, 26, 3},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        const Step& s = steps[i];
+        g.textFile = s.file;
+        g.LoadLevelProperties(s.level);
+        EXPECT_EQ(g.xDim, s.width);
+        EXPECT_EQ(g.yDim, s.height);
+        EXPECT_EQ(w.level().moveNumber, s.moves);
+        EXPECT_EQ(w.Problems().size(), s.warnings);
     }
 }
 

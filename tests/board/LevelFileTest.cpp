@@ -309,3 +309,56 @@ TEST(LevelFile, Lines) {
 }
 
 }  // namespace
+
+namespace split_file {
+
+bool SameLevel(const LevelProperties& a, const LevelProperties& b) {
+    return a.levelNumber == b.levelNumber && a.moveNumber == b.moveNumber && a.TwoGoals == b.TwoGoals &&
+           a.Goal1Type == b.Goal1Type && a.Goal1Number == b.Goal1Number && a.Goal2Type == b.Goal2Type &&
+           a.Goal2Number == b.Goal2Number && a.xDim == b.xDim && a.yDim == b.yDim &&
+           a.DeletedPieces == b.DeletedPieces && a.ObstaclesPieces == b.ObstaclesPieces &&
+           a.normalPieces == b.normalPieces && a.difficulty == b.difficulty &&
+           a.availableNormalPieces == b.availableNormalPieces;
+}
+
+TEST(SplitLevelFile, EveryLevelReadsAsTheWholeFileReadsIt) {
+    // Repeated levels (applied in order, a stop ending the file), bad fields, unknown kinds,
+    // numbers that only look like a level's, both line ends and a last line without one.
+    const std::string text =
+        "level,moves,two goals\r\n"
+        "\r\n"
+        "3,30,True,1,20,12,5,9,8,1,1,0,0,2,2,Cake,1,4,4,1,2,2,0,1\r\n"
+        "4,40,False,2,10,0,0,6,6,0,0,0\n"
+        "3,31,False,1,21\n"
+        "5,50,False,x,10,0,0,6,6,0,0,0\n"
+        "5,51,False,3,10,0,0,6,6,0,0,0\n"
+        "07,70,False,0,0,0,0,7,7,0,0,0\n"
+        "7,71,False,0,0,0,0,7,7,0,0,0,0,0,1,3\n"
+        "-2,20,False,0,0,0,0,4,4,0,0,0\n"
+        "8,80,False,0,0,0,0,60,5,0,0,0";
+    const game::SplitLevelFile split(text);
+    LevelProperties before;
+    before.moveNumber = 9;
+    before.xDim = 3;
+    before.DeletedPieces = {{1, 1}};
+    before.availableNormalPieces = {2, 3};
+    for (int level : {3, 4, 5, 7, 8, -2, 0, 1, 70}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        LevelProperties whole = before, fromSplit = before;
+        std::vector<std::string> wholeProblems, splitProblems;
+        EXPECT_EQ(split.Read(level, fromSplit, &splitProblems), LevelFile::Read(text, level, whole, &wholeProblems));
+        EXPECT_TRUE(SameLevel(fromSplit, whole));
+        EXPECT_EQ(splitProblems, wholeProblems);
+    }
+    // The fixture reaches what it is meant to: a repeat, a stop and a problem line.
+    LevelProperties p;
+    std::vector<std::string> problems;
+    ASSERT_TRUE(split.Read(3, p, &problems));
+    EXPECT_EQ(p.moveNumber, 31);
+    EXPECT_TRUE(HasProblem(problems, "Cake"));
+    LevelProperties q;
+    ASSERT_TRUE(split.Read(5, q));
+    EXPECT_EQ(q.moveNumber, 50);
+}
+
+}  // namespace split_file

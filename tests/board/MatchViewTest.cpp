@@ -193,10 +193,12 @@ TEST(MatchView, HintCandidatesAreTheSameAsThePlainSearchOnRandomBoards) {
         ++searches;
         ASSERT_TRUE(g.FindBestMatch());
         ASSERT_EQ(g.Matches.size(), expected.size());
+        EXPECT_EQ(g.HintCandidates(), expected);
         for (std::size_t i = 0; i < expected.size(); ++i) {
+            // The best list is kept as references, the others are left empty.
             Pieces got;
             for (const auto& r : g.Matches[i]) got.push_back(r.get());
-            EXPECT_EQ(got, expected[i]) << "candidate " << i;
+            EXPECT_EQ(got, static_cast<int>(i) == g.BestMatchNumber ? expected[i] : Pieces{}) << "candidate " << i;
         }
         EXPECT_EQ(g.MatchDirections, directions);
     }
