@@ -274,29 +274,37 @@ void Engine::DontDestroyOnLoad(GameObject& obj) {
 
 // --- Objects -----------------------------------------------------------------------------
 
-GameObject& Engine::CloneInto(const GameObject& src, Scene& scene, GameObject* parent) {
+GameObject& Engine::CopyObjectShell(const GameObject& src, Scene& scene, GameObject* parent) {
     GameObject& obj = scene.Create(src.name, parent);
     obj.tag = src.tag;
     obj.transform.localPosition = src.transform.localPosition;
     obj.transform.localRotation = src.transform.localRotation;
     obj.transform.localScale = src.transform.localScale;
     obj.activeSelf_ = src.activeSelf_;
-    obj.activeInHierarchy_ = src.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
     obj.components_.reserve(src.components_.size());
     if (!src.children_.empty()) obj.children_.reserve(src.children_.size());
-    for (const auto& c : src.components_) {
-        if (c->destroyRequested_) continue;
-        std::unique_ptr<Component> copy = c->cloner_ ? c->cloner_(*c) : nullptr;
-        if (!copy) {
-            log.Error("A component of '" + src.name + "' cannot be copied; the copy goes without it");
-            continue;
-        }
-        copy->owner_ = &obj;
-        copy->cloner_ = c->cloner_;
-        Component& ref = *copy;
-        obj.components_.push_back(std::move(copy));
-        scene.Register(ref);
+    return obj;
+}
+
+Component* Engine::CopyComponentOnto(const Component& c, GameObject& obj, Scene& scene) {
+    std::unique_ptr<Component> copy = c.cloner_ ? c.cloner_(c) : nullptr;
+    if (!copy) {
+        log.Error("A component of '" + c.owner_->name + "' cannot be copied; the copy goes without it");
+        return nullptr;
     }
+    copy->owner_ = &obj;
+    copy->cloner_ = c.cloner_;
+    Component& ref = *copy;
+    obj.components_.push_back(std::move(copy));
+    scene.Register(ref);
+    return &ref;
+}
+
+GameObject& Engine::CloneInto(const GameObject& src, Scene& scene, GameObject* parent) {
+    GameObject& obj = CopyObjectShell(src, scene, parent);
+    obj.activeInHierarchy_ = src.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
+    for (const auto& c : src.components_)
+        if (!c->destroyRequested_) CopyComponentOnto(*c, obj, scene);
     obj.NoteComponentsChanged();
     for (const auto& ch : src.children_) CloneInto(*ch, scene, &obj);
     return obj;
@@ -306,16 +314,9 @@ std::vector<Component*> Engine::CopyScene(const Scene& source, Scene& target, Co
     // The objects first, parents before children; then the components in the order the
     // source made them, each onto its object's copy.
     auto copyObject = [this, &target, &copies](auto& self, const GameObject& src, GameObject* parent) -> void {
-        GameObject& obj = target.Create(src.name, parent);
-        obj.tag = src.tag;
-        obj.transform.localPosition = src.transform.localPosition;
-        obj.transform.localRotation = src.transform.localRotation;
-        obj.transform.localScale = src.transform.localScale;
-        obj.activeSelf_ = src.activeSelf_;
+        GameObject& obj = CopyObjectShell(src, target, parent);
         obj.activeInHierarchy_ = src.activeInHierarchy_;
-        obj.components_.reserve(src.components_.size());
         copies.emplace(&src, &obj);
-        obj.children_.reserve(src.children_.size());
         for (const auto& ch : src.children_) self(self, *ch, &obj);
     };
     copies.reserve(copies.size() + source.components_.size() * 2);
@@ -326,20 +327,12 @@ std::vector<Component*> Engine::CopyScene(const Scene& source, Scene& target, Co
         if (!c || c->destroyRequested_ || !c->owner_) continue;
         auto owner = copies.find(c->owner_);
         if (owner == copies.end()) continue;
-        std::unique_ptr<Component> copy = c->cloner_ ? c->cloner_(*c) : nullptr;
-        if (!copy) {
-            log.Error("A component of '" + c->owner_->name + "' cannot be copied; the copy goes without it");
-            continue;
-        }
         auto& obj = static_cast<GameObject&>(*owner->second);
-        copy->owner_ = &obj;
-        copy->cloner_ = c->cloner_;
-        Component& ref = *copy;
-        obj.components_.push_back(std::move(copy));
+        Component* ref = CopyComponentOnto(*c, obj, target);
+        if (!ref) continue;
         obj.NoteComponentsChanged();
-        target.Register(ref);
-        copies.emplace(c, &ref);
-        made.push_back(&ref);
+        copies.emplace(c, ref);
+        made.push_back(ref);
     }
     return made;
 }

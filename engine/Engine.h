@@ -201,6 +201,11 @@ private:
     Scene& InstantiateTarget(GameObject* parent);
     void WakeCopy(GameObject& copy);
     GameObject& CloneInto(const GameObject& src, Scene& scene, GameObject* parent);
+    // One object's own facts copied (name, tag, transform, active flag), without its
+    // components or children; and one component copied onto an object (null, and logged,
+    // when its class cannot be copied).
+    GameObject& CopyObjectShell(const GameObject& src, Scene& scene, GameObject* parent);
+    Component* CopyComponentOnto(const Component& c, GameObject& obj, Scene& scene);
     std::unique_ptr<Scene> BuildScene(std::size_t index);
     void Activate(Scene& scene);
     void Unload(std::unique_ptr<Scene>& scene);
