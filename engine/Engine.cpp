@@ -60,13 +60,20 @@ HttpClient& Engine::http() {
 }
 
 void Engine::NoteWithoutUpdate(ComponentCloner cloner, bool fixed) {
-    if (cloner) classTraits_[cloner] |= fixed ? kNoFixedUpdate : kNoUpdate;
+    if (!cloner) return;
+    classTraits_[cloner] |= fixed ? kNoFixedUpdate : kNoUpdate;
+    lastTraitsCloner_ = nullptr;
 }
 
 std::uint8_t Engine::ClassTraits(ComponentCloner cloner) const {
     if (!cloner || classTraits_.empty()) return 0;
+    // Components of one class are mostly registered in a row (a piece and its parts, one
+    // after another): the last answer is kept.
+    if (cloner == lastTraitsCloner_) return lastTraits_;
     auto it = classTraits_.find(cloner);
-    return it == classTraits_.end() ? 0 : it->second;
+    lastTraitsCloner_ = cloner;
+    lastTraits_ = it == classTraits_.end() ? 0 : it->second;
+    return lastTraits_;
 }
 
 void Engine::Restart(std::uint32_t seed) {
@@ -535,8 +542,10 @@ void Engine::RunStarts() {
         for (const auto& r : batch)
             if (Component* c = r.get(); c && !c->started_ && c->owner_ && c->owner_->scene().isLoaded())
                 waiting.push_back(c);
-        std::sort(waiting.begin(), waiting.end(),
-                  [&rank](const Component* a, const Component* b) { return rank(a) < rank(b); });
+        // Components are mostly enabled in creation order: a batch that is already in order
+        // is not sorted again.
+        auto before = [&rank](const Component* a, const Component* b) { return rank(a) < rank(b); };
+        if (!std::is_sorted(waiting.begin(), waiting.end(), before)) std::sort(waiting.begin(), waiting.end(), before);
         waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
         for (Component* c : waiting) {
             if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;

@@ -255,6 +255,8 @@ private:
     template <class T>
     T& SharedSlotOf(bool content);
     std::unordered_map<ComponentCloner, std::uint8_t> classTraits_;
+    mutable ComponentCloner lastTraitsCloner_ = nullptr;  // the last ClassTraits answer
+    mutable std::uint8_t lastTraits_ = 0;
     bool inFrame_ = false;
     bool startsPending_ = false;
     // Enabled and not started yet, in the order enabled; RunStarts starts them in the order of
