@@ -7,10 +7,8 @@
 namespace game {
 
 void BoardMask::Update() {
-    MyGrid* grid = grid_.get();
-    if (!grid) grid_ = grid = GetComponent<MyGrid>();
-    engine::SpriteMask* mask = mask_.get();
-    if (!mask) mask_ = mask = GetComponent<engine::SpriteMask>();
+    MyGrid* grid = grid_.Of(gameObject());
+    engine::SpriteMask* mask = mask_.Of(gameObject());
     if (!grid || !mask) return;
     if (grid->xDim == width_ && grid->yDim == height_ && grid->DeletedPieces == deleted_) return;
     width_ = grid->xDim;

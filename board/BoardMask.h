@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/Ref.h"
+#include "engine/GameObject.h"
 
 namespace engine {
 class SpriteMask;
@@ -24,10 +24,10 @@ class BoardMask : public engine::Component {
     void Update() override;
 
   private:
-    // The board and the mask on this object, found once and looked for again only while
-    // missing (a frame's check then costs no search of the object's components).
-    engine::Ref<MyGrid> grid_;
-    engine::Ref<engine::SpriteMask> mask_;
+    // The board and the mask on this object, searched again only when its components change
+    // (a frame's check then costs no search of the object's components).
+    engine::FoundComponent<MyGrid> grid_;
+    engine::FoundComponent<engine::SpriteMask> mask_;
     int width_ = -1, height_ = -1;
     std::vector<glm::vec2> deleted_;
 };

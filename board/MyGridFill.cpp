@@ -57,10 +57,9 @@ bool MyGrid::FillStep() {
     const float fall = FillTime * 1.75f;
     // The step asks the deleted cells of every cell, some of them many times over: one flag
     // per cell, taken once (nothing in the step changes the list).
-    DeletedCells& deletedCells = fillDeleted_;
-    deletedCells.Take(*this);
-    auto deleted = [&deletedCells](int x, int y) { return deletedCells(x, y); };
-    const FlaggedLiveCells cells(*this, deletedCells);
+    fillDeleted_.Take(*this);
+    const DeletedCells& deleted = fillDeleted_;
+    const FlaggedLiveCells cells(*this, deleted);
     auto newPiece = [this, &cells](int x, int y) {
         MyGamePiece* made = PieceAt(x, y);
         if (made && AvailableMatch(x, y, cells)) made->SetColor2(RandomExcept(made->color));

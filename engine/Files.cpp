@@ -107,7 +107,11 @@ std::optional<std::string> ReadText(const fs::path& path, Log* log) {
     return text;
 }
 
-bool WriteTextAtomic(const fs::path& path, std::string_view text, Log* log) {
+namespace {
+
+// A temporary file beside the target, renamed over it; synced (the file, then the folder)
+// when `durable`.
+bool WriteReplacing(const fs::path& path, std::string_view text, Log* log, bool durable) {
     std::error_code ec;
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     fs::create_directories(folder, ec);
@@ -138,9 +142,10 @@ bool WriteTextAtomic(const fs::path& path, std::string_view text, Log* log) {
     if (!WriteAll(out.fd, text, error)) return fail("writing failed", error);
     // The bytes reach the disk before the name does, or a power cut could leave the new name
     // on an empty file.
-    if (::fsync(out.fd) != 0) return fail("sync failed", errno);
+    if (durable && ::fsync(out.fd) != 0) return fail("sync failed", errno);
     if (out.Close() != 0) return fail("closing failed", errno);
     if (::rename(tmp.c_str(), path.c_str()) != 0) return fail("cannot replace it", errno);
+    if (!durable) return true;
     // And the rename itself is made durable by syncing the folder that holds both names.
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd < 0 || (::fsync(dir.fd) != 0 && errno != EINVAL && errno != ENOTSUP)) {
@@ -148,6 +153,16 @@ bool WriteTextAtomic(const fs::path& path, std::string_view text, Log* log) {
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteTextAtomic(const fs::path& path, std::string_view text, Log* log) {
+    return WriteReplacing(path, text, log, true);
+}
+
+bool ReplaceText(const fs::path& path, std::string_view text, Log* log) {
+    return WriteReplacing(path, text, log, false);
 }
 
 bool AppendText(const fs::path& path, std::string_view text, Log* log) {

@@ -24,6 +24,10 @@ std::optional<std::string> ReadText(const std::filesystem::path& path, Log* log 
 // either the old or the new content, never a torn or empty file. False when any step failed;
 // the target is then as it was.
 bool WriteTextAtomic(const std::filesystem::path& path, std::string_view text, Log* log = nullptr);
+// The same replacement without the syncs: never a torn file on a crash of the game, but a
+// power cut may lose the new bytes. For files that are checked when read and made again when
+// wrong (caches), where a sync per file would cost more than the file saves.
+bool ReplaceText(const std::filesystem::path& path, std::string_view text, Log* log = nullptr);
 // Appends `text` whole or not at all: a write that stops short (a full disk) is cut back, so
 // the file never ends in a torn line.
 bool AppendText(const std::filesystem::path& path, std::string_view text, Log* log = nullptr);

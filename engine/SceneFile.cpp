@@ -1036,18 +1036,17 @@ bool SceneContent::BuildScene(Scene& scene, const std::string& name, const Build
 bool SceneContent::CopyPrototype(Prototype& p, Scene& scene) {
     CopyMap copies;
     const std::vector<Component*> made = scene.engine().CopyScene(*p.scene, scene, copies);
+    auto remap = [&copies](const ClassInfo& info, Component& c) {
+        void* self = info.self(c);
+        for (const FieldInfo& f : info.fields)
+            if (f.remap) f.remap(self, copies);
+    };
     if (made.size() == p.componentCount) {
-        for (const auto& [index, info] : p.referencing) {
-            Component& c = *made[index];
-            void* self = info->self(c);
-            for (const FieldInfo& f : info->fields)
-                if (f.remap) f.remap(self, copies);
-        }
+        for (const auto& [index, info] : p.referencing) remap(*info, *made[index]);
     } else {
+        // A component went missing on the way: the classes are asked one by one.
         for (Component* c : made)
-            if (const ClassInfo* info = registry_->ClassOf(*c); info && info->holdsReferences)
-                for (const FieldInfo& f : info->fields)
-                    if (f.remap) f.remap(info->self(*c), copies);
+            if (const ClassInfo* info = registry_->ClassOf(*c); info && info->holdsReferences) remap(*info, *c);
     }
     for (const Ref<GameObject>& root : p.persist)
         if (GameObject* o = root.get())

@@ -2,10 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <openssl/evp.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -15,6 +13,9 @@
 #include <cstring>
 #include <system_error>
 #include <vector>
+
+#include "engine/Digest.h"
+#include "engine/Files.h"
 
 namespace engine::sdl {
 
@@ -55,27 +56,8 @@ std::uint32_t RasteriserVersion() {
     return (std::uint32_t{v->major} << 16) | (std::uint32_t{v->minor} << 8) | std::uint32_t{v->patch};
 }
 
-std::string Sha256(const std::string& bytes) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> md{};
-    unsigned int length = 0;
-    if (!EVP_Digest(bytes.data(), bytes.size(), md.data(), &length, EVP_sha256(), nullptr) || length != kDigestBytes)
-        return {};
-    return std::string(reinterpret_cast<const char*>(md.data()), length);
-}
-
-std::string Hex(const std::string& raw, std::size_t bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < bytes && i < raw.size(); ++i) {
-        const auto b = static_cast<unsigned char>(raw[i]);
-        out.push_back(digits[b >> 4]);
-        out.push_back(digits[b & 0xF]);
-    }
-    return out;
-}
-
 std::filesystem::path FileOf(const std::filesystem::path& folder, const std::string& digest, int w, int h) {
-    return folder / (Hex(digest, 16) + "-" + std::to_string(w) + "x" + std::to_string(h) + ".rgba");
+    return folder / (HexOf(digest, 16) + "-" + std::to_string(w) + "x" + std::to_string(h) + ".rgba");
 }
 
 // Four bytes a pixel, rows without padding: what the cache can keep.
@@ -102,12 +84,12 @@ std::shared_ptr<SpriteCache> SpriteCache::ForDataDir(const std::filesystem::path
 }
 
 std::filesystem::path SpriteCache::EntryFile(const std::string& text, int w, int h) const {
-    return FileOf(folder_, Sha256(text), w, h);
+    return FileOf(folder_, engine::Sha256(text), w, h);
 }
 
 SDL_Surface* SpriteCache::Rasterise(const std::string& text, const SvgFacts& facts, int& w, int& h,
                                     std::string* note) {
-    const std::string digest = Sha256(text);
+    const std::string digest = engine::Sha256(text);
     if (digest.empty()) return RasteriseSvg(text, facts, w, h, note);
     const std::filesystem::path file = FileOf(folder_, digest, w, h);
     SDL_Surface* surface = nullptr;
@@ -188,12 +170,6 @@ void SpriteCache::Store(const std::filesystem::path& file, const std::string& di
         ++counts_.unwritten;
         writable_ = false;
     };
-    if (!folderMade_) {
-        std::error_code ec;
-        std::filesystem::create_directories(folder_, ec);
-        if (ec) return failed();
-        folderMade_ = true;
-    }
     Header hd;
     hd.format = kFormatVersion;
     hd.rasteriser = RasteriserVersion();
@@ -209,33 +185,15 @@ void SpriteCache::Store(const std::filesystem::path& file, const std::string& di
     if (bytes > maxBytes_) return;
     if (!sized_ || sizeKnown_ + bytes > maxBytes_) Prune(bytes);
 
-    // A name no other writer uses: this process and its count.
-    std::filesystem::path temporary = file;
-    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++temporaries_);
-    bool ok = true;
-    {
-        File out(std::fopen(temporary.c_str(), "wb"));
-        if (!out) return failed();
-        const std::size_t row = static_cast<std::size_t>(surface->w) * 4;
-        uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(head.data()), static_cast<uInt>(head.size()));
-        ok = std::fwrite(head.data(), 1, head.size(), out.get()) == head.size();
-        for (int y = 0; ok && y < surface->h; ++y) {
-            const auto* src = static_cast<const unsigned char*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch;
-            ok = std::fwrite(src, 1, row, out.get()) == row;
-            crc = crc32(crc, src, static_cast<uInt>(row));
-        }
-        std::string tail;
-        Put(tail, static_cast<std::uint32_t>(crc));
-        ok = ok && std::fwrite(tail.data(), 1, tail.size(), out.get()) == tail.size();
-        // Buffered bytes that do not fit on the disk fail here.
-        ok = std::fclose(out.release()) == 0 && ok;
-    }
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temporary, file, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temporary, ec);
-        return failed();
-    }
+    // The whole entry in one write, replaced but not synced: a torn one fails its checksum.
+    std::string entry = head;
+    entry.reserve(static_cast<std::size_t>(bytes));
+    const std::size_t row = static_cast<std::size_t>(surface->w) * 4;
+    for (int y = 0; y < surface->h; ++y)
+        entry.append(static_cast<const char*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch, row);
+    Put(entry, static_cast<std::uint32_t>(
+                   crc32(0L, reinterpret_cast<const Bytef*>(entry.data()), static_cast<uInt>(entry.size()))));
+    if (!files::ReplaceText(file, entry)) return failed();
     ++counts_.written;
     sizeKnown_ += bytes;
 }

@@ -71,9 +71,7 @@ class SpriteCache {
     std::uintmax_t maxBytes_;
     std::uintmax_t sizeKnown_ = 0;  // the folder's size as this run last counted and wrote it
     bool sized_ = false;
-    bool folderMade_ = false;
     bool writable_ = true;
-    std::uint64_t temporaries_ = 0;
     Counts counts_;
 };
 
