@@ -16,6 +16,7 @@
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "shell/PrefKeys.h"
+#include "tests/support/SceneTaps.h"
 #include "tests/app/PlayStory.h"
 #include "tests/support/TestEngine.h"
 
@@ -25,7 +26,7 @@ namespace testing_support {
 // Unless `firstLaunch`, the store starts past the story's opening ("NextCutsceneNumber" 2,
 // which plays nothing by itself), so the page is the player's house and not its first
 // cutscene; `store` may say otherwise.
-class MainPage {
+class MainPage : public SceneTaps<MainPage> {
   public:
     explicit MainPage(const std::function<void(engine::Prefs&)>& store = {}, bool firstLaunch = false) {
         if (store || !firstLaunch) {
@@ -48,20 +49,6 @@ class MainPage {
         Launch();
     }
     engine::Engine& e() { return game_->engine(); }
-    engine::GameObject& At(const std::string& path) {
-        engine::GameObject* o = e().activeScene()->Find(path, true);
-        if (!o) throw std::runtime_error("no " + path);
-        return *o;
-    }
-    bool Shown(const std::string& path) { return At(path).activeInHierarchy(); }
-    bool Tap(const std::string& path) {
-        auto* b = At(path).GetComponent<engine::Button>();
-        return b && b->Click();
-    }
-    void Run(double seconds) {
-        const double until = e().time.time + seconds - 1e-9;
-        while (e().time.time < until) e().Frame(1.0 / 60);
-    }
     void Back() {
         e().input.PressKey(engine::KeyCode::Escape);
         e().Frame(1.0 / 60);

@@ -19,6 +19,7 @@
 #include "engine/Scene.h"
 #include "engine/Text.h"
 #include "shell/PrefKeys.h"
+#include "tests/support/SceneTaps.h"
 
 namespace store_test {
 
@@ -30,7 +31,7 @@ inline constexpr int kCoinsPackNumber = 1;
 
 // The shipped main page on a data directory of the test's choosing, past the story's start, with
 // the store a tap away. The desktop store's settings are set before the store first opens.
-class StoreWorld {
+class StoreWorld : public testing_support::SceneTaps<StoreWorld> {
   public:
     explicit StoreWorld(std::filesystem::path dir, bool firstRun = true) : dir_(std::move(dir)) {
         std::ostringstream out, err;
@@ -51,20 +52,6 @@ class StoreWorld {
     engine::Engine& e() { return game_->engine(); }
     game::billing::DesktopBillingSettings& desktop() { return game::billing::Billing::Of(e()).desktop; }
 
-    engine::GameObject& At(const std::string& path) {
-        engine::GameObject* o = e().activeScene()->Find(path, true);
-        if (!o) throw std::runtime_error("no " + path);
-        return *o;
-    }
-    bool Shown(const std::string& path) { return At(path).activeInHierarchy(); }
-    bool Tap(const std::string& path) {
-        auto* b = At(path).GetComponent<engine::Button>();
-        return b && b->Click();
-    }
-    void Run(double seconds) {
-        const double until = e().time.time + seconds - 1e-9;
-        while (e().time.time < until) e().Frame(1.0 / 60);
-    }
     game::Store& store() { return *At(kStore).GetComponent<game::Store>(); }
     game::MyCafebazaar& bazaar() { return *At(kStore).GetComponent<game::MyCafebazaar>(); }
     int Pref(const std::string& key) { return e().prefs.GetInt(key, 0); }
