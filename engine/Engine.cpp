@@ -62,19 +62,51 @@ HttpClient& Engine::http() {
 void Engine::NoteWithoutUpdate(ComponentCloner cloner, bool fixed) {
     if (!cloner) return;
     classTraits_[cloner] |= fixed ? kNoFixedUpdate : kNoUpdate;
-    lastTraitsCloner_ = nullptr;
+    for (KnownTraits& k : knownTraits_) k = KnownTraits{};
 }
 
 std::uint8_t Engine::ClassTraits(ComponentCloner cloner) const {
     if (!cloner || classTraits_.empty()) return 0;
-    // Components of one class are mostly registered in a row (a piece and its parts, one
-    // after another): the last answer is kept.
-    if (cloner == lastTraitsCloner_) return lastTraits_;
+    for (const KnownTraits& k : knownTraits_)
+        if (k.cloner == cloner) return k.traits;
     auto it = classTraits_.find(cloner);
-    lastTraitsCloner_ = cloner;
-    lastTraits_ = it == classTraits_.end() ? 0 : it->second;
-    return lastTraits_;
+    const std::uint8_t traits = it == classTraits_.end() ? 0 : it->second;
+    knownTraits_[nextKnownTraits_++ % kKnownTraits] = {cloner, traits};
+    return traits;
 }
+
+// The objects of a tree, parents first (the order of ForEachDescendant), in a list taken from
+// the engine's spares and given back when done.
+class Engine::TreeWalk {
+public:
+    TreeWalk(Engine& engine, GameObject& root) : spares_(engine.spareWalks_) {
+        if (!spares_.empty()) {
+            list_ = std::move(spares_.back());
+            spares_.pop_back();
+        }
+        list_.clear();
+        list_.push_back(&root);
+        Add(root);
+    }
+    ~TreeWalk() {
+        list_.clear();
+        spares_.push_back(std::move(list_));
+    }
+    TreeWalk(const TreeWalk&) = delete;
+    TreeWalk& operator=(const TreeWalk&) = delete;
+    const std::vector<GameObject*>& objects() const { return list_; }
+
+private:
+    void Add(GameObject& o) {
+        for (std::size_t i = 0; i < o.children_.size(); ++i) {
+            GameObject& ch = *o.children_[i];
+            list_.push_back(&ch);
+            Add(ch);
+        }
+    }
+    std::vector<std::vector<GameObject*>>& spares_;
+    std::vector<GameObject*> list_;
+};
 
 void Engine::Restart(std::uint32_t seed) {
     if (inFrame_) {
@@ -375,9 +407,8 @@ void Engine::WakeCopy(GameObject& copy) {
             for (std::size_t i = 0; i < copy.components_.size(); ++i) EnableComponent(*copy.components_[i]);
         return;
     }
-    std::vector<GameObject*> order{&copy};
-    copy.ForEachDescendant([&order](GameObject& o) { order.push_back(&o); });
-    for (GameObject* o : order) {
+    const TreeWalk walk(*this, copy);
+    for (GameObject* o : walk.objects()) {
         if (!o->activeInHierarchy()) continue;
         for (std::size_t i = 0; i < o->components_.size(); ++i) EnableComponent(*o->components_[i]);
     }
@@ -401,10 +432,8 @@ void Engine::Destroy(Component& component) {
 }
 
 void Engine::DestroyNow(GameObject& obj) {
-    std::vector<GameObject*> order;
-    order.reserve(obj.children_.empty() ? 1 : 8);
-    order.push_back(&obj);
-    if (!obj.children_.empty()) obj.ForEachDescendant([&order](GameObject& o) { order.push_back(&o); });
+    const TreeWalk walk(*this, obj);
+    const std::vector<GameObject*>& order = walk.objects();
     bool loaded = obj.scene().isLoaded();
     for (GameObject* o : order)
         for (std::size_t i = 0; i < o->components_.size(); ++i) {

@@ -245,6 +245,10 @@ private:
     std::vector<Ref<Component>> componentDestroyBatch_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    // Lists of a tree's objects, parents first, kept for the next walk of a copy or a
+    // destroyed tree (a walk inside another's callbacks takes one of its own).
+    std::vector<std::vector<GameObject*>> spareWalks_;
+    class TreeWalk;
     double fixedAccumulator_ = 0;
     std::function<void(Engine&)> render_;
     struct SharedSlot {
@@ -255,8 +259,15 @@ private:
     template <class T>
     T& SharedSlotOf(bool content);
     std::unordered_map<ComponentCloner, std::uint8_t> classTraits_;
-    mutable ComponentCloner lastTraitsCloner_ = nullptr;  // the last ClassTraits answer
-    mutable std::uint8_t lastTraits_ = 0;
+    // The last ClassTraits answers, by class: a piece registers five classes in turn, over
+    // and over.
+    struct KnownTraits {
+        ComponentCloner cloner = nullptr;
+        std::uint8_t traits = 0;
+    };
+    static constexpr std::size_t kKnownTraits = 8;
+    mutable KnownTraits knownTraits_[kKnownTraits];
+    mutable std::size_t nextKnownTraits_ = 0;
     bool inFrame_ = false;
     bool startsPending_ = false;
     // Enabled and not started yet, in the order enabled; RunStarts starts them in the order of

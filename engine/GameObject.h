@@ -11,9 +11,16 @@
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/ObjectMemory.h"
 #include "engine/Ref.h"
 
 namespace engine {
+
+// The owned lists of an object (its components, its children) and of a scene (its roots). A
+// piece brings four such lists with it and they come and go with it, so their room is taken
+// from the same per-thread store as the objects themselves.
+template <class T>
+using OwnedList = std::vector<std::unique_ptr<T>, detail::ObjectAllocator<std::unique_ptr<T>>>;
 
 class Engine;
 class Scene;
@@ -115,7 +122,7 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
     T* GetComponentInParent() const;
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const OwnedList<Component>& components() const { return components_; }
     // Changes whenever a component is added to the object, removed or asked to be destroyed;
     // no two objects of a thread ever share a value, so (object, stamp) tells whether an
     // earlier search of the object still holds.
@@ -133,8 +140,8 @@ private:
 
     Scene* scene_;
     GameObject* parent_ = nullptr;
-    std::vector<std::unique_ptr<GameObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    OwnedList<GameObject> children_;
+    OwnedList<Component> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;

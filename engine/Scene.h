@@ -32,7 +32,7 @@ public:
     Engine& engine() const { return engine_; }
 
     GameObject& Create(std::string name, GameObject* parent = nullptr);
-    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    const OwnedList<GameObject>& roots() const { return roots_; }
 
     // An object by name, or by a path "Parent/Child/Grandchild" whose first name may be at
     // any depth. Only active objects unless includeInactive.
@@ -70,7 +70,7 @@ private:
     int buildIndex_;
     Kind kind_;
     bool loaded_ = false;
-    std::vector<std::unique_ptr<GameObject>> roots_;
+    OwnedList<GameObject> roots_;
     std::vector<Component*> components_;
     std::size_t emptySlots_ = 0;
     // The components whose class may have an Update or FixedUpdate of its own and that have
