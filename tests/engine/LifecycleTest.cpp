@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -308,6 +309,67 @@ TEST(Lifecycle, AnObjectThatSurvivesLoadsFromItsAwakeLeavesTheNextRootsToWake) {
     });
     EXPECT_EQ(Only(log, "Awake"), (std::vector<std::string>{"Manager:Awake", "Camera:Awake", "Board:Awake"}));
     EXPECT_EQ(&e->Find("Manager")->scene(), &e->persistentScene());
+}
+
+}  // namespace
+
+namespace {
+
+// Copies that make copies as they wake and destroy others as they die: each tree is walked
+// whole, parents first, even while another tree's walk is under way.
+struct Spawner : Journal {
+    const GameObject* spawn = nullptr;  // made in Awake, once
+    Ref<GameObject> victim;             // destroyed in OnDestroy
+    void Awake() override {
+        Journal::Awake();
+        if (const GameObject* t = std::exchange(spawn, nullptr)) engine().Instantiate(*t);
+    }
+    void OnDestroy() override {
+        Journal::OnDestroy();
+        if (GameObject* v = victim.get()) engine().Destroy(*v);
+    }
+};
+
+TEST(Lifecycle, NestedCopiesAndDestructionsEachWalkTheirWholeTree) {
+    std::vector<std::string> j;
+    auto e = MakeEngine();
+    auto journal = [&j](Journal& c) { c.out = &j; };
+    // Inner: I with children I1 (and its child I1a) and I2.
+    GameObject& inner = e->templates().Create("I");
+    inner.AddComponentWith<Journal>(journal);
+    GameObject& i1 = e->templates().Create("I1", &inner);
+    i1.AddComponentWith<Journal>(journal);
+    e->templates().Create("I1a", &i1).AddComponentWith<Journal>(journal);
+    e->templates().Create("I2", &inner).AddComponentWith<Journal>(journal);
+    // Outer: O (makes an inner copy as it wakes) with children O1 and O2.
+    GameObject& outer = e->templates().Create("O");
+    outer.AddComponentWith<Spawner>([&](Spawner& s) {
+        s.out = &j;
+        s.spawn = &inner;
+    });
+    e->templates().Create("O1", &outer).AddComponentWith<Journal>(journal);
+    e->templates().Create("O2", &outer).AddComponentWith<Journal>(journal);
+
+    GameObject& copy = e->Instantiate(outer);
+    EXPECT_EQ(Only(j, "Awake"), (std::vector<std::string>{"O:Awake", "I:Awake", "I1:Awake", "I1a:Awake", "I2:Awake",
+                                                            "O1:Awake", "O2:Awake"}));
+    GameObject* innerCopy = e->Find("I");
+    ASSERT_NE(innerCopy, nullptr);
+    ASSERT_EQ(innerCopy->childCount(), 2);
+    EXPECT_EQ(innerCopy->GetChild(0)->GetChild(0)->name, "I1a");
+
+    // Destroying the outer copy destroys the inner one from O's OnDestroy, in a later round.
+    copy.GetComponent<Spawner>()->victim = innerCopy;
+    j.clear();
+    Ref<GameObject> gone = innerCopy;
+    e->Destroy(copy);
+    e->Frame(0.02);
+    EXPECT_EQ(Only(j, "OnDestroy"), (std::vector<std::string>{"O:OnDestroy", "O1:OnDestroy", "O2:OnDestroy",
+                                                              "I:OnDestroy", "I1:OnDestroy", "I1a:OnDestroy",
+                                                              "I2:OnDestroy"}));
+    EXPECT_EQ(Only(j, "OnDisable").size(), 7u);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(e->Find("O"), nullptr);
 }
 
 }  // namespace
