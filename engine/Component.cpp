@@ -46,6 +46,7 @@ void Component::SetEnabled(bool enabled) {
     Engine& e = engine();
     if (enabled && !enabledCalled_) {
         enabledCalled_ = true;
+        if (!inUpdaters_) e.ListUpdater(*this);
         if (!started_) e.QueueStart(*this);
         e.Guard("OnEnable", this, [this] { OnEnable(); });
     } else if (!enabled && enabledCalled_) {

@@ -171,6 +171,7 @@ void Engine::EnableComponent(Component& c) {
     }
     if (c.enabled_ && !c.enabledCalled_ && c.owner_ && c.owner_->activeInHierarchy() && !c.destroyRequested_) {
         c.enabledCalled_ = true;
+        if (!c.inUpdaters_) ListUpdater(c);
         if (!c.started_) QueueStart(c);
         Guard("OnEnable", &c, [&c] { c.OnEnable(); });
     }
@@ -585,6 +586,23 @@ void Engine::RunStarts() {
     }
 }
 
+void Engine::ListUpdater(Component& c) {
+    if (c.noUpdate_ || c.updateResting_ || !c.owner_) return;
+    Scene& s = c.owner_->scene();
+    if (UpdatePass* pass = updatePass_; pass && pass->scene == &s && c.serial_ > pass->serial) {
+        // Its place is ahead of the pass (the list is in creation order): it goes there now.
+        std::vector<Component*>& list = s.updaters_;
+        const std::size_t end = std::min(pass->end, list.size());
+        std::size_t at = pass->at + 1;
+        while (at < end && (!list[at] || list[at]->serial_ < c.serial_)) ++at;
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), &c);
+        c.inUpdaters_ = true;
+        ++pass->end;
+        return;
+    }
+    s.AddUpdater(c);
+}
+
 void Engine::RunUpdates(bool fixed) {
     for (Scene* s : {persistent_.get(), active_.get()}) {
         if (!s || !s->isLoaded()) continue;
@@ -592,18 +610,46 @@ void Engine::RunUpdates(bool fixed) {
         if (!fixed) s->MergeReturningUpdaters();
         std::vector<Component*>& list = fixed ? s->fixedUpdaters_ : s->updaters_;
         // Components added on the way wait for the next frame; the list may grow meanwhile.
-        std::size_t n = list.size();
-        for (std::size_t i = 0; i < n && i < list.size(); ++i) {
-            Component* c = list[i];
+        UpdatePass pass{s, 0, list.size(), 0};
+        UpdatePass* outer = nullptr;
+        if (!fixed) outer = std::exchange(updatePass_, &pass);
+        bool idle = false;  // the list holds a component that is not enabled now
+        for (; pass.at < pass.end && pass.at < list.size(); ++pass.at) {
+            Component* c = list[pass.at];
+            if (!c) continue;
+            pass.serial = c->serial_;
             // enabledCalled_ holds exactly while the component is enabled on an active object
             // of a loaded scene, and is one flag to read.
-            if (!c || !c->started_ || !c->enabledCalled_) continue;
+            if (!c->enabledCalled_) {
+                // A component met before its class was learnt to have no such callback of
+                // its own takes the class's answer and leaves the list with the others.
+                const std::uint8_t known = ClassTraits(c->cloner_);
+                if (fixed && (known & kNoFixedUpdate)) {
+                    c->noFixedUpdate_ = true;
+                    s->updatersDirty_ = true;
+                } else if (!fixed && (known & kNoUpdate)) {
+                    c->noUpdate_ = true;
+                }
+                idle = true;
+                continue;
+            }
+            if (!c->started_) continue;
             if (fixed ? c->noFixedUpdate_ : (c->noUpdate_ || c->updateResting_)) continue;
             if (fixed)
                 Guard("FixedUpdate", c, [c] { c->FixedUpdate(); });
             else
                 Guard("Update", c, [c] { c->Update(); });
             if (fixed ? c->noFixedUpdate_ : (c->noUpdate_ || c->updateResting_)) s->updatersDirty_ = true;
+        }
+        if (fixed) continue;
+        updatePass_ = outer;
+        if (idle) {
+            // Those not enabled now leave; enabling them lists them again (ListUpdater).
+            std::erase_if(list, [](Component* c) {
+                if (!c || c->enabledCalled_) return false;
+                c->inUpdaters_ = false;
+                return true;
+            });
         }
     }
 }

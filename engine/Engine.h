@@ -275,6 +275,20 @@ private:
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<Component>> startBatch_;  // the pass's share of the queue
     std::vector<Component*> startWaiting_;
+    // The update pass under way. A component that is enabled but whose object is inactive
+    // (or that is disabled) leaves the scene's list of updaters at the end of a pass and is
+    // listed again when it is enabled; one enabled during a pass whose place in the list is
+    // still ahead of the pass is put there at once, so it is updated in this pass just as if
+    // it had never left.
+    struct UpdatePass {
+        Scene* scene = nullptr;
+        std::size_t at = 0;   // the place of the component being updated
+        std::size_t end = 0;  // the pass ends here; later entries wait for the next frame
+        std::uint64_t serial = 0;  // creation order of the last listed component met
+    };
+    UpdatePass* updatePass_ = nullptr;
+    // A component whose OnEnable is about to run: back in its scene's updaters if it left.
+    void ListUpdater(Component& c);
     void QueueStart(Component& c) {
         startsPending_ = true;
         startQueue_.emplace_back(&c);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "engine/Animator.h"
 #include "engine/Engine.h"
@@ -64,6 +66,86 @@ TEST(FrameLoop, ARestingComponentComesBackInItsPlace) {
     a->wakeOnUpdate = b;
     EXPECT_EQ(frame(), "ac");
     EXPECT_EQ(frame(), "abc");
+}
+
+// Runs `act` from its Update (once), then writes its letter like the others.
+struct Actor : Letter {
+    std::function<void()> act;
+    void Update() override {
+        if (auto f = std::exchange(act, nullptr)) f();
+        Letter::Update();
+    }
+};
+
+// A component that is switched off (disabled, or its object deactivated) and back on from
+// inside an update pass is updated in that pass exactly when its place in creation order
+// is still ahead of the pass; one switched off ahead of the pass is not updated in it.
+TEST(FrameLoop, ComponentsSwitchedDuringAnUpdatePassKeepTheirPlaceInIt) {
+    enum class How { Disable, Deactivate, DeactivateParent };
+    struct Case {
+        const char* name;
+        How how;
+        char actor, target;     // the actor switches the target back on in its Update
+        const char* thatFrame;  // the journal of the frame it happens in
+    };
+    const Case cases[] = {
+        {"earlier enables a later one", How::Disable, 'a', 'c', "abcd"},
+        {"earlier activates a later one", How::Deactivate, 'a', 'c', "abcd"},
+        {"earlier activates a later one's parent", How::DeactivateParent, 'b', 'd', "abcd"},
+        {"later enables an earlier one", How::Disable, 'd', 'b', "acd"},
+        {"later activates an earlier one", How::Deactivate, 'c', 'a', "bcd"},
+        {"a neighbour just ahead", How::Disable, 'b', 'c', "abcd"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string journal;
+        Actor* by[4] = {};
+        GameObject* holder = nullptr;  // d's parent
+        auto e = MakeEngine([&](Scene& s) {
+            holder = &s.Create("holder");
+            for (int i = 0; i < 4; ++i) {
+                const char letter = static_cast<char>('a' + i);
+                GameObject& o = s.Create(std::string(1, letter), letter == 'd' ? holder : nullptr);
+                by[i] = &o.AddComponent<Actor>();
+                by[i]->journal = &journal;
+                by[i]->letter = letter;
+            }
+        });
+        auto frame = [&] {
+            journal.clear();
+            e->Frame(0.1);
+            return journal;
+        };
+        Actor& target = *by[k.target - 'a'];
+        auto set = [&](bool on) {
+            switch (k.how) {
+                case How::Disable: target.SetEnabled(on); break;
+                case How::Deactivate: target.gameObject().SetActive(on); break;
+                case How::DeactivateParent: holder->SetActive(on); break;
+            }
+        };
+        EXPECT_EQ(frame(), "abcd");
+        set(false);
+        const std::string without = [&] {
+            std::string all = "abcd";
+            all.erase(all.find(k.target), 1);
+            return all;
+        }();
+        EXPECT_EQ(frame(), without);
+        EXPECT_EQ(frame(), without);
+        by[k.actor - 'a']->act = [&] { set(true); };
+        EXPECT_EQ(frame(), k.thatFrame);
+        EXPECT_EQ(frame(), "abcd");
+
+        // Switched off from inside the pass: gone at once when still ahead, and back in its
+        // place when switched on again between frames.
+        by[k.actor - 'a']->act = [&] { set(false); };
+        const bool ahead = k.target > k.actor;
+        EXPECT_EQ(frame(), ahead ? without : std::string("abcd"));
+        EXPECT_EQ(frame(), without);
+        set(true);
+        EXPECT_EQ(frame(), "abcd");
+    }
 }
 
 // Without transitions an animator in a looping or holding state rests; its time must still
