@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "board/DeletedCells.h"
@@ -23,14 +24,27 @@ class MyGrid;
 // or the live table, so both give the same pieces in the same order.
 class MatchView {
   public:
+    // A cell of the board.
+    struct Cell {
+        int x = 0, y = 0;
+    };
+
     // Copies the board as it is now.
     void Take(const MyGrid& grid);
+    // Copies again only the given cells of the board the view was taken of, and what they
+    // change of the runs (their whole rows and columns): the same view as a new Take, provided
+    // nothing else of the board changed since the view was last taken (no other slot, and no
+    // piece's kind, colour or cell). A board of another size or other deleted cells is taken
+    // whole.
+    void Retake(const MyGrid& grid, const std::vector<Cell>& cells);
 
     int width() const { return width_; }
     int height() const { return height_; }
     // A present cell holding a normal piece.
-    bool Normal(int x, int y) const { return Inside(x, y) && key_[Index(x, y)] != kNoKey; }
+    bool Normal(int x, int y) const { return Inside(x, y) && key_[Index(x, y)] >= kMinColour; }
     bool Same(int x, int y, int colour) const { return Inside(x, y) && key_[Index(x, y)] == colour; }
+    // The colour of a normal cell (see Normal).
+    int Colour(int x, int y) const { return static_cast<int>(key_[Index(x, y)]); }
     // Outside the board's size the table itself answers (it may be larger while a new level
     // is read in and not built yet).
     MyGamePiece* At(int x, int y) const { return Inside(x, y) ? piece_[Index(x, y)] : TableAt(x, y); }
@@ -54,6 +68,11 @@ class MatchView {
     // For a matchable cell: how many cells after it, towards (dx, dy), are matchable of its
     // colour, one after the other.
     int RunAfter(int x, int y, int dx, int dy) const { return runs_[Direction(dx, dy)][Index(x, y)]; }
+    // For a matchable cell: whether no neighbour has its colour (then it is in no match).
+    bool Alone(int x, int y) const {
+        const std::size_t i = Index(x, y);
+        return (runs_[0][i] | runs_[1][i] | runs_[2][i] | runs_[3][i]) == 0;
+    }
 
     // False when a piece of `colour` moved one cell in (dx, dy) into the cell (newX, newY),
     // which holds a piece, can make no match there (see MatchSearch::HelpMatch): nothing of
@@ -69,29 +88,46 @@ class MatchView {
     }
 
   private:
-    // Never a colour: colours are ints, keys one size wider.
-    static constexpr long long kNoKey = static_cast<long long>(INT_MIN) - 1;
+    // Keys: the colour of a matchable cell (an int), else a value below every int that is
+    // different for every cell, the frame around the board included, so two cells follow
+    // one another when their keys are equal, with no other test.
+    static constexpr long long kMinColour = INT_MIN;
+    static long long NoKey(std::size_t index) { return kMinColour - 1 - static_cast<long long>(index); }
     static int Direction(int dx, int dy) { return dx < 0 ? 0 : dx > 0 ? 1 : dy < 0 ? 2 : 3; }
     // The cells of `colour` from (x, y) on in steps of (sx, sy), the first one after it included.
     int From(int x, int y, int sx, int sy, int colour) const {
         return Same(x + sx, y + sy, colour) ? 1 + RunAfter(x + sx, y + sy, sx, sy) : 0;
     }
-    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    bool Inside(int x, int y) const {
+        return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
+               static_cast<unsigned>(y) < static_cast<unsigned>(height_);
+    }
     MyGamePiece* TableAt(int x, int y) const;
     int TablePieceCell(int x, int y, bool column) const;
-    // Column by column, as the board's table keeps its slots.
+    // Column by column, as the board's table keeps its slots, inside a frame of one cell that
+    // matches nothing (so the runs are counted without a look at the board's edges).
     std::size_t Index(int x, int y) const {
-        return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) + static_cast<std::size_t>(y);
+        return static_cast<std::size_t>(x + 1) * stride_ + static_cast<std::size_t>(y + 1);
     }
+    // Sizes the arrays for the grid's size and sets the frame.
+    void Shape(int width, int height);
+    // Reads the slot of one cell.
+    void Read(const MyGrid& grid, int x, int y, std::size_t i);
+    void RowRuns(int y);
+    void ColumnRuns(int x);
+
     const MyGrid* grid_ = nullptr;
     int width_ = 0, height_ = 0;
-    std::vector<long long> key_;  // the colour of a matchable cell, else kNoKey
+    std::size_t stride_ = 2;  // height + 2
+    std::vector<long long> key_;
     std::vector<MyGamePiece*> piece_;
     std::vector<int> pieceX_, pieceY_;
     // For each direction (left, right, up, down) and matchable cell: how many cells after it
     // in that direction are matchable of its colour, one after the other.
     std::vector<int> runs_[4];
     DeletedCells deleted_;
+    // Retake's rows and columns to count again.
+    std::vector<std::uint8_t> rowsToCount_, columnsToCount_;
 };
 
 // The match and hint searches over a cell source (see MyGrid::GetMatch and

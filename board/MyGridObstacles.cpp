@@ -10,7 +10,9 @@
 
 namespace game {
 
-void MyGrid::ClearAroundPieces() {
+void MyGrid::ClearAroundPieces() { ClearAroundPieces(nullptr); }
+
+void MyGrid::ClearAroundPieces(std::vector<MatchView::Cell>* changed) {
     if (completeList.empty()) return;
     std::vector<MyGamePiece*> targets;
     for (const engine::Ref<MyGamePiece>& cleared : completeList) {
@@ -33,6 +35,7 @@ void MyGrid::ClearAroundPieces() {
             const int tx = t->x, ty = t->y;
             engine().Destroy(t->gameObject());
             SpawnNewPiece(tx, ty, PieceType::Empty);
+            if (changed) changed->push_back({tx, ty});
         } else {
             t->DecreaseStep();
         }
