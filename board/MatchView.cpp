@@ -9,8 +9,8 @@ void MatchView::Shape(int width, int height) {
     if (width == width_ && height == height_ && !key_.empty()) return;
     width_ = width;
     height_ = height;
-    stride_ = static_cast<std::size_t>(height_) + 2;
-    const std::size_t n = (static_cast<std::size_t>(width_) + 2) * stride_;
+    stride_ = static_cast<std::size_t>(height_) + 2 * kFrame;
+    const std::size_t n = (static_cast<std::size_t>(width_) + 2 * kFrame) * stride_;
     key_.resize(n);
     piece_.assign(n, nullptr);
     pieceX_.assign(n, 0);

@@ -87,6 +87,47 @@ class MatchView {
         return From(sx, sy, -cdx, -cdy, colour) + From(sx, sy, cdx, cdy, colour) >= 2;
     }
 
+    // Every move of a hint search that may match: a normal piece moved one cell onto a normal
+    // neighbour where MayMatchAfterMove holds, as visit(x, y, direction, colour) with the
+    // directions 1 right, 2 left, 3 down, 4 up; cells column by column, x outer.
+    template <class Visit>
+    void ForEachMoveThatMayMatch(Visit&& visit) const {
+        const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(stride_);
+        const std::ptrdiff_t steps[4] = {s, -s, 1, -1};
+        const long long* key = key_.data();
+        for (int x = 0; x < width_; ++x) {
+            std::ptrdiff_t i = static_cast<std::ptrdiff_t>(Index(x, 0));
+            for (int y = 0; y < height_; ++y, ++i) {
+                if (key[i] < kMinColour) continue;
+                const int colour = static_cast<int>(key[i]);
+                for (int d = 0; d < 4; ++d) {
+                    // The neighbour moved into, and the cell ahead of it (the frame is two
+                    // cells wide, so both are read without a look at the edges).
+                    const std::ptrdiff_t n = i + steps[d];
+                    if (key[n] < kMinColour) continue;
+                    const int dx = d == 0 ? 1 : d == 1 ? -1 : 0, dy = d == 2 ? 1 : d == 3 ? -1 : 0;
+                    const int nx = x + dx, ny = y + dy;
+                    bool may = key[n + steps[d]] == colour;
+                    if (!may) {
+                        if (pieceX_[static_cast<std::size_t>(n)] == nx &&
+                            (dx != 0 || pieceY_[static_cast<std::size_t>(n)] == ny)) {
+                            // The piece there stands where it believes: its cross, by index.
+                            const std::ptrdiff_t c = dx != 0 ? 1 : s;
+                            const int* before = runs_[dx != 0 ? 2 : 0].data();
+                            const int* after = runs_[dx != 0 ? 3 : 1].data();
+                            const int a = key[n - c] == colour ? 1 + before[n - c] : 0;
+                            const int b = key[n + c] == colour ? 1 + after[n + c] : 0;
+                            may = a + b >= 2;
+                        } else {
+                            may = MayMatchAfterMove(nx, ny, dx, dy, colour);
+                        }
+                    }
+                    if (may) visit(x, y, d + 1, colour);
+                }
+            }
+        }
+    }
+
   private:
     // Keys: the colour of a matchable cell (an int), else a value below every int that is
     // different for every cell, the frame around the board included, so two cells follow
@@ -104,10 +145,11 @@ class MatchView {
     }
     MyGamePiece* TableAt(int x, int y) const;
     int TablePieceCell(int x, int y, bool column) const;
-    // Column by column, as the board's table keeps its slots, inside a frame of one cell that
-    // matches nothing (so the runs are counted without a look at the board's edges).
+    // Column by column, as the board's table keeps its slots, inside a frame of two cells that
+    // match nothing (so runs and moves are counted without a look at the board's edges).
+    static constexpr int kFrame = 2;
     std::size_t Index(int x, int y) const {
-        return static_cast<std::size_t>(x + 1) * stride_ + static_cast<std::size_t>(y + 1);
+        return static_cast<std::size_t>(x + kFrame) * stride_ + static_cast<std::size_t>(y + kFrame);
     }
     // Sizes the arrays for the grid's size and sets the frame.
     void Shape(int width, int height);
@@ -118,7 +160,7 @@ class MatchView {
 
     const MyGrid* grid_ = nullptr;
     int width_ = 0, height_ = 0;
-    std::size_t stride_ = 2;  // height + 2
+    std::size_t stride_ = 2 * kFrame;  // height + the frame
     std::vector<long long> key_;
     std::vector<MyGamePiece*> piece_;
     std::vector<int> pieceX_, pieceY_;
@@ -249,37 +291,46 @@ bool HelpMatch(const Cells& cells, MyGamePiece* piece, int colour, int newX, int
     // Unbounded runs: the stop column and row lie behind every run.
     constexpr int kNoStop = INT_MIN;
     const int cdx = dx != 0 ? 0 : 1, cdy = dx != 0 ? 1 : 0;  // the cross direction (its positive side)
-    if constexpr (requires { cells.RunAfter(0, 0, 0, 0); }) {
-        // Most moves make no line ahead: then only the cross through the cell moved into can
-        // make the match, and it needs two pieces of the colour. Asked first, read off the cells.
-        if (!cells.MayMatchAfterMove(newX, newY, dx, dy, colour)) return false;
-    }
+    // A source that can tell at once that a move makes no match (MayMatchAfterMove) is asked
+    // that by the caller, before the call: most moves of a search end there.
     const int ahead = Run(cells, newX, newY, dx, dy, colour, kNoStop, kNoStop);
     const int pn = 1 + ahead;
     // The cross runs start from each member's own idea of its cell (its row for a move along
-    // a row, its cell for one along a column).
+    // a row, its cell for one along a column). The first members' starts and runs are kept for
+    // the list; a longer line asks the rest again.
     auto crossFrom = [&](int i, int& sx, int& sy) {
         const int cx = newX + dx * i, cy = newY + dy * i;
         sx = cells.PieceX(cx, cy);
         sy = dx != 0 ? newY : cells.PieceY(cx, cy);
     };
+    constexpr int kKept = 12;
+    struct Cross {
+        int sx, sy, before, after;
+    };
+    Cross crosses[kKept];
+    auto cross = [&](int i) {
+        Cross c{};
+        crossFrom(i, c.sx, c.sy);
+        c.before = Run(cells, c.sx, c.sy, -cdx, -cdy, colour, kNoStop, kNoStop);
+        c.after = Run(cells, c.sx, c.sy, cdx, cdy, colour, kNoStop, kNoStop);
+        return c;
+    };
     int qn = 0;
     for (int i = 0; i <= ahead; ++i) {
-        int sx = 0, sy = 0;
-        crossFrom(i, sx, sy);
-        qn += Run(cells, sx, sy, -cdx, -cdy, colour, kNoStop, kNoStop) +
-              Run(cells, sx, sy, cdx, cdy, colour, kNoStop, kNoStop);
+        const Cross c = cross(i);
+        qn += c.before + c.after;
+        if (i < kKept) crosses[i] = c;
     }
     const int r = pn + qn;
     if (!(r > 3 || pn >= 3 || qn >= 3 || (r == 3 && qn == 2))) return false;
-    out.clear();
-    out.push_back(piece);
-    Append(cells, out, newX, newY, dx, dy, ahead);
+    out.resize(static_cast<std::size_t>(r));
+    MyGamePiece** w = out.data();
+    *w++ = piece;
+    for (int k = 1; k <= ahead; ++k) *w++ = cells.At(newX + dx * k, newY + dy * k);
     for (int i = 0; i <= ahead; ++i) {
-        int sx = 0, sy = 0;
-        crossFrom(i, sx, sy);
-        Append(cells, out, sx, sy, -cdx, -cdy, Run(cells, sx, sy, -cdx, -cdy, colour, kNoStop, kNoStop));
-        Append(cells, out, sx, sy, cdx, cdy, Run(cells, sx, sy, cdx, cdy, colour, kNoStop, kNoStop));
+        const Cross c = i < kKept ? crosses[i] : cross(i);
+        for (int k = 1; k <= c.before; ++k) *w++ = cells.At(c.sx - cdx * k, c.sy - cdy * k);
+        for (int k = 1; k <= c.after; ++k) *w++ = cells.At(c.sx + cdx * k, c.sy + cdy * k);
     }
     // The moving piece may also stand in its own cross or line (it is the first of both).
     std::size_t kept = 1;
