@@ -68,10 +68,28 @@ class MatchView {
     // For a matchable cell: how many cells after it, towards (dx, dy), are matchable of its
     // colour, one after the other.
     int RunAfter(int x, int y, int dx, int dy) const { return runs_[Direction(dx, dy)][Index(x, y)]; }
-    // For a matchable cell: whether no neighbour has its colour (then it is in no match).
-    bool Alone(int x, int y) const {
-        const std::size_t i = Index(x, y);
-        return (runs_[0][i] | runs_[1][i] | runs_[2][i] | runs_[3][i]) == 0;
+    // For a matchable cell whose piece stands in it: whether that piece, asked in its own
+    // cell, makes a match (MatchSearch::Match would find one), read off the runs by index.
+    bool MatchesInPlace(int x, int y) const {
+        const std::size_t i = Index(x, y), s = stride_;
+        const int *left = runs_[0].data(), *right = runs_[1].data(), *up = runs_[2].data(), *down = runs_[3].data();
+        const int l = left[i], r = right[i], u = up[i], d = down[i];
+        if ((l | r | u | d) == 0) return false;
+        auto accepted = [](int m, int a, int b) { return m > 3 || (m == 3 && (a > 2 || b > 2)); };
+        if (l + r > 0 || u + d >= 3) {
+            // The row through the cell, and what hangs above and below each of its cells.
+            int arms = 0;
+            for (std::size_t j = i - static_cast<std::size_t>(l) * s, end = i + static_cast<std::size_t>(r) * s;
+                 j <= end; j += s)
+                arms += up[j] + down[j];
+            const int line = 1 + l + r;
+            if (accepted(line + arms, line, arms)) return true;
+        }
+        int arms = 0;
+        for (std::size_t j = i - static_cast<std::size_t>(u), end = i + static_cast<std::size_t>(d); j <= end; ++j)
+            arms += left[j] + right[j];
+        const int line = 1 + u + d;
+        return accepted(line + arms, arms, line);
     }
 
     // False when a piece of `colour` moved one cell in (dx, dy) into the cell (newX, newY),

@@ -31,10 +31,10 @@ bool MyGrid::ClearAllValidMatches(bool ignore) {
     for (int y = 0; y < yDim; ++y)
         for (int x = 0; x < xDim; ++x) {
             // The piece in the cell asked in its own cell (as it believes it stands), read off
-            // the copy; a piece alone of its colour in its cell is in no match.
+            // the copy; most pieces standing in their cells are in no match.
             if (!view.Normal(x, y)) continue;
             const int px = view.PieceX(x, y), py = view.PieceY(x, y);
-            if (px == x && py == y && view.Alone(x, y)) continue;
+            if (px == x && py == y && !view.MatchesInPlace(x, y)) continue;
             if (!MatchSearch::Match(view, view.Colour(x, y), px, py, px, py, match)) continue;
 
             // The kind, counted in the origin's column and row.

@@ -152,6 +152,10 @@ TEST(MatchView, MatchesAreTheSameAsThePlainSearchOnRandomBoards) {
                     const bool found = p->type == PT::Normal &&
                                        game::MatchSearch::Match(view, p->color, p->x, p->y, tx, ty, viewed);
                     EXPECT_EQ(found ? viewed : Pieces{}, plain);
+                    // The pass's own test of a piece standing in its cell gives the same answer.
+                    if (tx == x && ty == y && p->x == x && p->y == y && view.Normal(x, y)) {
+                        EXPECT_EQ(view.MatchesInPlace(x, y), !plain.empty());
+                    }
                     matches += !plain.empty();
                 }
             }
@@ -259,7 +263,7 @@ void ExpectSameViews(const game::MatchView& a, const game::MatchView& b, const s
             }
             if (!a.Normal(x, y)) continue;
             ASSERT_EQ(a.Colour(x, y), b.Colour(x, y)) << cell;
-            ASSERT_EQ(a.Alone(x, y), b.Alone(x, y)) << cell;
+            ASSERT_EQ(a.MatchesInPlace(x, y), b.MatchesInPlace(x, y)) << cell;
             for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
                 ASSERT_EQ(a.RunAfter(x, y, dx, dy), b.RunAfter(x, y, dx, dy)) << cell << " towards " << dx << "," << dy;
         }
