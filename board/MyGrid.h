@@ -459,6 +459,8 @@ class MyGrid : public engine::Component {
     // `changed`, and the pass's list of them.
     void ClearAroundPieces(std::vector<MatchView::Cell>* changed);
     std::vector<MatchView::Cell> changedCells_;
+    // The deleted cells as ClearAroundPieces reads them.
+    DeletedCells aroundDeleted_;
 };
 
 // Each piece kind by its member name ("Count" included).
