@@ -18,6 +18,9 @@ class DeletedCells {
     // Taken at once, for a sweep of its own.
     explicit DeletedCells(const MyGrid& grid) { Take(grid); }
     void Take(const MyGrid& grid);
+    // Takes the flags again unless they were taken of this grid, of its size and of a list
+    // equal to its list now (entry for entry, bit for bit); true when it took them.
+    bool Refresh(const MyGrid& grid);
     // The same answer as MyGrid::IsPieceDeleted for the list as taken.
     bool operator()(int x, int y) const {
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return Outside(x, y);
@@ -31,6 +34,7 @@ class DeletedCells {
     int width_ = 0, height_ = 0;
     bool none_ = true;
     std::vector<std::uint8_t> flags_;
+    std::vector<float> taken_;  // the list as taken, x and y of each entry
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "board/DeletedCells.h"
@@ -23,14 +24,27 @@ class MyGrid;
 // or the live table, so both give the same pieces in the same order.
 class MatchView {
   public:
+    // A cell of the board.
+    struct Cell {
+        int x = 0, y = 0;
+    };
+
     // Copies the board as it is now.
     void Take(const MyGrid& grid);
+    // Copies again only the given cells of the board the view was taken of, and what they
+    // change of the runs (their whole rows and columns): the same view as a new Take, provided
+    // nothing else of the board changed since the view was last taken (no other slot, and no
+    // piece's kind, colour or cell). A board of another size or other deleted cells is taken
+    // whole.
+    void Retake(const MyGrid& grid, const std::vector<Cell>& cells);
 
     int width() const { return width_; }
     int height() const { return height_; }
     // A present cell holding a normal piece.
-    bool Normal(int x, int y) const { return Inside(x, y) && key_[Index(x, y)] != kNoKey; }
+    bool Normal(int x, int y) const { return Inside(x, y) && key_[Index(x, y)] >= kMinColour; }
     bool Same(int x, int y, int colour) const { return Inside(x, y) && key_[Index(x, y)] == colour; }
+    // The colour of a normal cell (see Normal).
+    int Colour(int x, int y) const { return static_cast<int>(key_[Index(x, y)]); }
     // Outside the board's size the table itself answers (it may be larger while a new level
     // is read in and not built yet).
     MyGamePiece* At(int x, int y) const { return Inside(x, y) ? piece_[Index(x, y)] : TableAt(x, y); }
@@ -54,6 +68,29 @@ class MatchView {
     // For a matchable cell: how many cells after it, towards (dx, dy), are matchable of its
     // colour, one after the other.
     int RunAfter(int x, int y, int dx, int dy) const { return runs_[Direction(dx, dy)][Index(x, y)]; }
+    // For a matchable cell whose piece stands in it: whether that piece, asked in its own
+    // cell, makes a match (MatchSearch::Match would find one), read off the runs by index.
+    bool MatchesInPlace(int x, int y) const {
+        const std::size_t i = Index(x, y), s = stride_;
+        const int *left = runs_[0].data(), *right = runs_[1].data(), *up = runs_[2].data(), *down = runs_[3].data();
+        const int l = left[i], r = right[i], u = up[i], d = down[i];
+        if ((l | r | u | d) == 0) return false;
+        auto accepted = [](int m, int a, int b) { return m > 3 || (m == 3 && (a > 2 || b > 2)); };
+        if (l + r > 0 || u + d >= 3) {
+            // The row through the cell, and what hangs above and below each of its cells.
+            int arms = 0;
+            for (std::size_t j = i - static_cast<std::size_t>(l) * s, end = i + static_cast<std::size_t>(r) * s;
+                 j <= end; j += s)
+                arms += up[j] + down[j];
+            const int line = 1 + l + r;
+            if (accepted(line + arms, line, arms)) return true;
+        }
+        int arms = 0;
+        for (std::size_t j = i - static_cast<std::size_t>(u), end = i + static_cast<std::size_t>(d); j <= end; ++j)
+            arms += left[j] + right[j];
+        const int line = 1 + u + d;
+        return accepted(line + arms, arms, line);
+    }
 
     // False when a piece of `colour` moved one cell in (dx, dy) into the cell (newX, newY),
     // which holds a piece, can make no match there (see MatchSearch::HelpMatch): nothing of
@@ -68,30 +105,89 @@ class MatchView {
         return From(sx, sy, -cdx, -cdy, colour) + From(sx, sy, cdx, cdy, colour) >= 2;
     }
 
+    // Every move of a hint search that may match: a normal piece moved one cell onto a normal
+    // neighbour where MayMatchAfterMove holds, as visit(x, y, direction, colour) with the
+    // directions 1 right, 2 left, 3 down, 4 up; cells column by column, x outer.
+    template <class Visit>
+    void ForEachMoveThatMayMatch(Visit&& visit) const {
+        const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(stride_);
+        const std::ptrdiff_t steps[4] = {s, -s, 1, -1};
+        const long long* key = key_.data();
+        for (int x = 0; x < width_; ++x) {
+            std::ptrdiff_t i = static_cast<std::ptrdiff_t>(Index(x, 0));
+            for (int y = 0; y < height_; ++y, ++i) {
+                if (key[i] < kMinColour) continue;
+                const int colour = static_cast<int>(key[i]);
+                for (int d = 0; d < 4; ++d) {
+                    // The neighbour moved into, and the cell ahead of it (the frame is two
+                    // cells wide, so both are read without a look at the edges).
+                    const std::ptrdiff_t n = i + steps[d];
+                    if (key[n] < kMinColour) continue;
+                    const int dx = d == 0 ? 1 : d == 1 ? -1 : 0, dy = d == 2 ? 1 : d == 3 ? -1 : 0;
+                    const int nx = x + dx, ny = y + dy;
+                    bool may = key[n + steps[d]] == colour;
+                    if (!may) {
+                        if (pieceX_[static_cast<std::size_t>(n)] == nx &&
+                            (dx != 0 || pieceY_[static_cast<std::size_t>(n)] == ny)) {
+                            // The piece there stands where it believes: its cross, by index.
+                            const std::ptrdiff_t c = dx != 0 ? 1 : s;
+                            const int* before = runs_[dx != 0 ? 2 : 0].data();
+                            const int* after = runs_[dx != 0 ? 3 : 1].data();
+                            const int a = key[n - c] == colour ? 1 + before[n - c] : 0;
+                            const int b = key[n + c] == colour ? 1 + after[n + c] : 0;
+                            may = a + b >= 2;
+                        } else {
+                            may = MayMatchAfterMove(nx, ny, dx, dy, colour);
+                        }
+                    }
+                    if (may) visit(x, y, d + 1, colour);
+                }
+            }
+        }
+    }
+
   private:
-    // Never a colour: colours are ints, keys one size wider.
-    static constexpr long long kNoKey = static_cast<long long>(INT_MIN) - 1;
+    // Keys: the colour of a matchable cell (an int), else a value below every int that is
+    // different for every cell, the frame around the board included, so two cells follow
+    // one another when their keys are equal, with no other test.
+    static constexpr long long kMinColour = INT_MIN;
+    static long long NoKey(std::size_t index) { return kMinColour - 1 - static_cast<long long>(index); }
     static int Direction(int dx, int dy) { return dx < 0 ? 0 : dx > 0 ? 1 : dy < 0 ? 2 : 3; }
     // The cells of `colour` from (x, y) on in steps of (sx, sy), the first one after it included.
     int From(int x, int y, int sx, int sy, int colour) const {
         return Same(x + sx, y + sy, colour) ? 1 + RunAfter(x + sx, y + sy, sx, sy) : 0;
     }
-    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    bool Inside(int x, int y) const {
+        return static_cast<unsigned>(x) < static_cast<unsigned>(width_) &&
+               static_cast<unsigned>(y) < static_cast<unsigned>(height_);
+    }
     MyGamePiece* TableAt(int x, int y) const;
     int TablePieceCell(int x, int y, bool column) const;
-    // Column by column, as the board's table keeps its slots.
+    // Column by column, as the board's table keeps its slots, inside a frame of two cells that
+    // match nothing (so runs and moves are counted without a look at the board's edges).
+    static constexpr int kFrame = 2;
     std::size_t Index(int x, int y) const {
-        return static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) + static_cast<std::size_t>(y);
+        return static_cast<std::size_t>(x + kFrame) * stride_ + static_cast<std::size_t>(y + kFrame);
     }
+    // Sizes the arrays for the grid's size and sets the frame.
+    void Shape(int width, int height);
+    // Reads the slot of one cell.
+    void Read(const MyGrid& grid, int x, int y, std::size_t i);
+    void RowRuns(int y);
+    void ColumnRuns(int x);
+
     const MyGrid* grid_ = nullptr;
     int width_ = 0, height_ = 0;
-    std::vector<long long> key_;  // the colour of a matchable cell, else kNoKey
+    std::size_t stride_ = 2 * kFrame;  // height + the frame
+    std::vector<long long> key_;
     std::vector<MyGamePiece*> piece_;
     std::vector<int> pieceX_, pieceY_;
     // For each direction (left, right, up, down) and matchable cell: how many cells after it
     // in that direction are matchable of its colour, one after the other.
     std::vector<int> runs_[4];
     DeletedCells deleted_;
+    // Retake's rows and columns to count again.
+    std::vector<std::uint8_t> rowsToCount_, columnsToCount_;
 };
 
 // The match and hint searches over a cell source (see MyGrid::GetMatch and
@@ -213,37 +309,46 @@ bool HelpMatch(const Cells& cells, MyGamePiece* piece, int colour, int newX, int
     // Unbounded runs: the stop column and row lie behind every run.
     constexpr int kNoStop = INT_MIN;
     const int cdx = dx != 0 ? 0 : 1, cdy = dx != 0 ? 1 : 0;  // the cross direction (its positive side)
-    if constexpr (requires { cells.RunAfter(0, 0, 0, 0); }) {
-        // Most moves make no line ahead: then only the cross through the cell moved into can
-        // make the match, and it needs two pieces of the colour. Asked first, read off the cells.
-        if (!cells.MayMatchAfterMove(newX, newY, dx, dy, colour)) return false;
-    }
+    // A source that can tell at once that a move makes no match (MayMatchAfterMove) is asked
+    // that by the caller, before the call: most moves of a search end there.
     const int ahead = Run(cells, newX, newY, dx, dy, colour, kNoStop, kNoStop);
     const int pn = 1 + ahead;
     // The cross runs start from each member's own idea of its cell (its row for a move along
-    // a row, its cell for one along a column).
+    // a row, its cell for one along a column). The first members' starts and runs are kept for
+    // the list; a longer line asks the rest again.
     auto crossFrom = [&](int i, int& sx, int& sy) {
         const int cx = newX + dx * i, cy = newY + dy * i;
         sx = cells.PieceX(cx, cy);
         sy = dx != 0 ? newY : cells.PieceY(cx, cy);
     };
+    constexpr int kKept = 12;
+    struct Cross {
+        int sx, sy, before, after;
+    };
+    Cross crosses[kKept];
+    auto cross = [&](int i) {
+        Cross c{};
+        crossFrom(i, c.sx, c.sy);
+        c.before = Run(cells, c.sx, c.sy, -cdx, -cdy, colour, kNoStop, kNoStop);
+        c.after = Run(cells, c.sx, c.sy, cdx, cdy, colour, kNoStop, kNoStop);
+        return c;
+    };
     int qn = 0;
     for (int i = 0; i <= ahead; ++i) {
-        int sx = 0, sy = 0;
-        crossFrom(i, sx, sy);
-        qn += Run(cells, sx, sy, -cdx, -cdy, colour, kNoStop, kNoStop) +
-              Run(cells, sx, sy, cdx, cdy, colour, kNoStop, kNoStop);
+        const Cross c = cross(i);
+        qn += c.before + c.after;
+        if (i < kKept) crosses[i] = c;
     }
     const int r = pn + qn;
     if (!(r > 3 || pn >= 3 || qn >= 3 || (r == 3 && qn == 2))) return false;
-    out.clear();
-    out.push_back(piece);
-    Append(cells, out, newX, newY, dx, dy, ahead);
+    out.resize(static_cast<std::size_t>(r));
+    MyGamePiece** w = out.data();
+    *w++ = piece;
+    for (int k = 1; k <= ahead; ++k) *w++ = cells.At(newX + dx * k, newY + dy * k);
     for (int i = 0; i <= ahead; ++i) {
-        int sx = 0, sy = 0;
-        crossFrom(i, sx, sy);
-        Append(cells, out, sx, sy, -cdx, -cdy, Run(cells, sx, sy, -cdx, -cdy, colour, kNoStop, kNoStop));
-        Append(cells, out, sx, sy, cdx, cdy, Run(cells, sx, sy, cdx, cdy, colour, kNoStop, kNoStop));
+        const Cross c = i < kKept ? crosses[i] : cross(i);
+        for (int k = 1; k <= c.before; ++k) *w++ = cells.At(c.sx - cdx * k, c.sy - cdy * k);
+        for (int k = 1; k <= c.after; ++k) *w++ = cells.At(c.sx + cdx * k, c.sy + cdy * k);
     }
     // The moving piece may also stand in its own cross or line (it is the first of both).
     std::size_t kept = 1;

@@ -455,6 +455,12 @@ class MyGrid : public engine::Component {
     // The same for the hint wind-down sweep.
     DeletedCells sweepDeleted_;
     engine::Routine KeepDeadLockRemovalsOutOfGoals(std::vector<engine::Ref<MyGamePiece>> removed);
+    // The match pass's own: ClearAroundPieces adding the cells whose slots it wrote to
+    // `changed`, and the pass's list of them.
+    void ClearAroundPieces(std::vector<MatchView::Cell>* changed);
+    std::vector<MatchView::Cell> changedCells_;
+    // The deleted cells as ClearAroundPieces reads them.
+    DeletedCells aroundDeleted_;
 };
 
 // Each piece kind by its member name ("Count" included).

@@ -78,20 +78,14 @@ bool MyGrid::FindBestMatch() {
     MatchView& view = matchView_;
     view.Take(*this);
     std::vector<MyGamePiece*>& match = searchScratch_;
-    for (int x = 0; x < xDim; ++x)
-        for (int y = 0; y < yDim; ++y) {
-            if (!view.Normal(x, y)) continue;
-            MyGamePiece* p = view.At(x, y);
-            for (int direction = 1; direction <= 4; ++direction) {
-                int dx = 0, dy = 0;
-                Step(direction, dx, dy);
-                if (!view.Normal(x + dx, y + dy) || !view.MayMatchAfterMove(x + dx, y + dy, dx, dy, p->color)) continue;
-                if (!MatchSearch::HelpMatch(view, p, p->color, x + dx, y + dy, dx, dy, match)) continue;
-                if (found == candidates_.size()) candidates_.emplace_back();
-                candidates_[found++].assign(match.begin(), match.end());
-                MatchDirections.push_back(direction);
-            }
-        }
+    view.ForEachMoveThatMayMatch([&](int x, int y, int direction, int colour) {
+        int dx = 0, dy = 0;
+        Step(direction, dx, dy);
+        if (!MatchSearch::HelpMatch(view, view.At(x, y), colour, x + dx, y + dy, dx, dy, match)) return;
+        if (found == candidates_.size()) candidates_.emplace_back();
+        candidates_[found++].assign(match.begin(), match.end());
+        MatchDirections.push_back(direction);
+    });
     candidates_.resize(found);
     // Only the best list is kept as references (see Matches); the others stay empty.
     for (auto& list : Matches) list.clear();

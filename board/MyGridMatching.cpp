@@ -22,15 +22,20 @@ std::vector<MyGamePiece*> MyGrid::GetMatch(const MyGamePiece* piece, int newX, i
 bool MyGrid::ClearAllValidMatches(bool ignore) {
     bool cleared = false;
     // The pass asks every cell of a board that changes only where a match is cleared: it reads
-    // a compact copy of the board, taken again after each cleared match.
+    // a compact copy of the board, brought up to date after each cleared match in the cells
+    // the clearing wrote.
     MatchView& view = matchView_;
     view.Take(*this);
     std::vector<MyGamePiece*> match;
+    std::vector<MatchView::Cell>& changed = changedCells_;
     for (int y = 0; y < yDim; ++y)
         for (int x = 0; x < xDim; ++x) {
+            // The piece in the cell asked in its own cell (as it believes it stands), read off
+            // the copy; most pieces standing in their cells are in no match.
             if (!view.Normal(x, y)) continue;
-            MyGamePiece* p = view.At(x, y);
-            if (!MatchSearch::Match(view, p->color, p->x, p->y, p->x, p->y, match)) continue;
+            const int px = view.PieceX(x, y), py = view.PieceY(x, y);
+            if (px == x && py == y && !view.MatchesInPlace(x, y)) continue;
+            if (!MatchSearch::Match(view, view.Colour(x, y), px, py, px, py, match)) continue;
 
             // The kind, counted in the origin's column and row.
             const MyGamePiece* origin = match.front();
@@ -63,14 +68,19 @@ bool MyGrid::ClearAllValidMatches(bool ignore) {
                     by = m->y;
                 }
 
+            // Every slot the clearing writes: a member's placeholder takes the member's cell,
+            // an obstacle hit to its end is replaced in its own cell, the new special takes
+            // (bx, by). Nothing else of the board changes here (objects go at the frame's end).
+            changed.clear();
             for (MyGamePiece* m : match) {
                 const int mx = m->x, my = m->y;
+                changed.push_back({mx, my});
                 if (PieceAt(mx, my)) m->Clear(true);
                 MyGamePiece* standing = PieceAt(mx, my);
                 if (standing && std::find(completeList.begin(), completeList.end(), standing) == completeList.end())
                     completeList.emplace_back(standing);
             }
-            ClearAroundPieces();
+            ClearAroundPieces(&changed);
             if (match.size() >= 3 && !isAudioPlaying) StartRoutine(PlayAudio());
             if (kind != PieceType::Count && !IsPieceDeleted(bx, by)) {
                 if (MyGamePiece* placeholder = PieceAt(bx, by)) {
@@ -80,11 +90,12 @@ bool MyGrid::ClearAllValidMatches(bool ignore) {
                     if (ignore) specialPieceToIgnore = made;
                     PlayOnce(SpecialPieceCreateAudio);
                     if (made) ++playCounters.specialPiecesMade;
+                    changed.push_back({bx, by});
                 }
             }
             freeTime = 0;
             cleared = true;
-            view.Take(*this);
+            view.Retake(*this, changed);
         }
     return cleared;
 }

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdlib>
 
 #include "board/LevelManager.h"
 #include "board/MyGamePiece.h"
@@ -10,22 +9,27 @@
 
 namespace game {
 
-void MyGrid::ClearAroundPieces() {
+void MyGrid::ClearAroundPieces() { ClearAroundPieces(nullptr); }
+
+void MyGrid::ClearAroundPieces(std::vector<MatchView::Cell>* changed) {
     if (completeList.empty()) return;
     std::vector<MyGamePiece*> targets;
+    // The deleted cells as flags, kept while the list is unchanged: most calls ask a dozen cells.
+    aroundDeleted_.Refresh(*this);
+    // The orthogonal neighbours, left column first, as a sweep of the 3 x 3 block meets them.
+    static constexpr int kSides[4][2] = {{-1, 0}, {0, -1}, {0, 1}, {1, 0}};
     for (const engine::Ref<MyGamePiece>& cleared : completeList) {
         const MyGamePiece* c = cleared.get();
         if (!c) continue;
         const int cx = c->x, cy = c->y;
-        for (int i = cx - 1; i <= cx + 1; ++i)
-            for (int j = cy - 1; j <= cy + 1; ++j) {
-                if (std::abs(i - cx) + std::abs(j - cy) != 1) continue;  // orthogonal neighbours only
-                if (!IsPresent(i, j)) continue;
-                MyGamePiece* p = PieceAt(i, j);
-                if (!p || !p->clearByMatch) continue;
-                if (std::find(targets.begin(), targets.end(), p) != targets.end()) continue;
-                targets.push_back(p);
-            }
+        for (const auto& side : kSides) {
+            const int i = cx + side[0], j = cy + side[1];
+            if (i < 0 || j < 0 || i >= xDim || j >= yDim || aroundDeleted_(i, j)) continue;
+            MyGamePiece* p = PieceAt(i, j);
+            if (!p || !p->clearByMatch) continue;
+            if (std::find(targets.begin(), targets.end(), p) != targets.end()) continue;
+            targets.push_back(p);
+        }
     }
     for (MyGamePiece* t : targets) {
         if (t->currentStep <= 0) {
@@ -33,6 +37,7 @@ void MyGrid::ClearAroundPieces() {
             const int tx = t->x, ty = t->y;
             engine().Destroy(t->gameObject());
             SpawnNewPiece(tx, ty, PieceType::Empty);
+            if (changed) changed->push_back({tx, ty});
         } else {
             t->DecreaseStep();
         }

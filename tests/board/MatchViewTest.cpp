@@ -152,6 +152,10 @@ TEST(MatchView, MatchesAreTheSameAsThePlainSearchOnRandomBoards) {
                     const bool found = p->type == PT::Normal &&
                                        game::MatchSearch::Match(view, p->color, p->x, p->y, tx, ty, viewed);
                     EXPECT_EQ(found ? viewed : Pieces{}, plain);
+                    // The pass's own test of a piece standing in its cell gives the same answer.
+                    if (tx == x && ty == y && p->x == x && p->y == y && view.Normal(x, y)) {
+                        EXPECT_EQ(view.MatchesInPlace(x, y), !plain.empty());
+                    }
                     matches += !plain.empty();
                 }
             }
@@ -241,6 +245,95 @@ TEST(MatchView, TheNewPieceSwapTestLeavesTheTableAloneAndAnswersAsASwapOnRandomB
     }
     EXPECT_GT(yes, 500);  // both answers were compared many times
     EXPECT_GT(no, 500);
+}
+
+// Every answer of two views over the same board, the frame around it included.
+void ExpectSameViews(const game::MatchView& a, const game::MatchView& b, const std::string& where) {
+    ASSERT_EQ(a.width(), b.width()) << where;
+    ASSERT_EQ(a.height(), b.height()) << where;
+    for (int x = -1; x <= a.width(); ++x)
+        for (int y = -1; y <= a.height(); ++y) {
+            const std::string cell = where + " cell " + std::to_string(x) + "," + std::to_string(y);
+            ASSERT_EQ(a.Normal(x, y), b.Normal(x, y)) << cell;
+            ASSERT_EQ(a.At(x, y), b.At(x, y)) << cell;
+            for (int c = -1; c <= 5; ++c) ASSERT_EQ(a.Same(x, y, c), b.Same(x, y, c)) << cell << " colour " << c;
+            if (a.At(x, y)) {
+                ASSERT_EQ(a.PieceX(x, y), b.PieceX(x, y)) << cell;
+                ASSERT_EQ(a.PieceY(x, y), b.PieceY(x, y)) << cell;
+            }
+            if (!a.Normal(x, y)) continue;
+            ASSERT_EQ(a.Colour(x, y), b.Colour(x, y)) << cell;
+            ASSERT_EQ(a.MatchesInPlace(x, y), b.MatchesInPlace(x, y)) << cell;
+            for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+                ASSERT_EQ(a.RunAfter(x, y, dx, dy), b.RunAfter(x, y, dx, dy)) << cell << " towards " << dx << "," << dy;
+        }
+}
+
+// The match pass brings its copy up to date in the cells a cleared match wrote. After every
+// such write (placeholders, specials, new colours, emptied slots, pieces believing they stand
+// elsewhere) the copy answers as one taken anew, step after step on the same copy.
+TEST(MatchView, RetakingTheWrittenCellsGivesTheViewOfAFullTake) {
+    RandomBoards boards;
+    game::MyGrid& g = boards.t.grid();
+    game::MatchView kept, fresh;
+    const PT kinds[] = {PT::Empty, PT::Normal, PT::Normal, PT::Clear_Row, PT::Bomb, PT::Stone, PT::Bubble};
+    int steps = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        boards.Next();
+        kept.Take(g);
+        for (int step = 0; step < 8; ++step) {
+            std::vector<game::MatchView::Cell> written;
+            const int count = 1 + static_cast<int>(boards.draw() % 5);
+            for (int k = 0; k < count; ++k) {
+                const int x = static_cast<int>(boards.draw() % 7), y = static_cast<int>(boards.draw() % 7);
+                written.push_back({x, y});
+                const PT kind = kinds[boards.draw() % std::size(kinds)];
+                if (boards.draw() % 6 == 0) {
+                    g.Pieces.Set(x, y, nullptr);
+                } else if (game::MyGamePiece* made = g.SpawnNewPiece(x, y, kind)) {
+                    made->grid.reset();  // set-up: its object goes without counting
+                    if (kind == PT::Normal) made->SetColor2(static_cast<int>(boards.draw() % 3));
+                    if (boards.draw() % 5 == 0) made->x += 1;
+                }
+            }
+            // Cells outside the board and repeated cells are asked too.
+            if (boards.draw() % 4 == 0) written.push_back({-1, 3});
+            if (!written.empty()) written.push_back(written.front());
+            kept.Retake(g, written);
+            fresh.Take(g);
+            ExpectSameViews(kept, fresh, boards.t.Text() + "\ntrial " + std::to_string(trial) + " step " +
+                                             std::to_string(step));
+            if (HasFatalFailure()) return;
+            ++steps;
+        }
+        boards.t.world.engine().RunFor(0.1, 0.1);  // the replaced objects go
+    }
+    EXPECT_EQ(steps, 60 * 8);
+}
+
+// A board whose size or deleted cells changed since the copy was taken is copied whole, even
+// when no cell is named.
+TEST(MatchView, RetakeOfAChangedBoardShapeTakesItWhole) {
+    RandomBoards boards;
+    game::MyGrid& g = boards.t.grid();
+    boards.Next();
+    game::MatchView kept, fresh;
+    kept.Take(g);
+    const std::vector<glm::vec2> before = g.DeletedPieces;
+    g.DeletedPieces.push_back({3, 3});
+    kept.Retake(g, {});
+    fresh.Take(g);
+    EXPECT_FALSE(kept.Normal(3, 3));
+    ExpectSameViews(kept, fresh, "one more deleted cell");
+    g.DeletedPieces = before;
+    g.xDim -= 2;
+    kept.Retake(g, {});
+    fresh.Take(g);
+    ExpectSameViews(kept, fresh, "two columns fewer");
+    g.xDim += 2;
+    kept.Retake(g, {});
+    fresh.Take(g);
+    ExpectSameViews(kept, fresh, "back to its size");
 }
 
 // The flags per cell answer as the list does, for entries on the grid, off it, between cells
