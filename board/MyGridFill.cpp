@@ -170,9 +170,14 @@ bool MyGrid::AvailableMatch(int x, int y, const Cells& cells) {
     // neighbour outside the table has no slot to take the piece: the piece is then nowhere.
     for (int i = 0; i < 4; ++i) {
         if (!inside[i] || cells.Deleted(nx[i], ny[i]) || !Pieces.InRange(nx[i], ny[i])) continue;
-        if (MatchSearch::Match(ExchangedCells(cells, x, y, nx[i], ny[i]), p->color, p->x, p->y, nx[i], ny[i],
-                               searchScratch_))
-            return true;
+        const ExchangedCells swapped(cells, x, y, nx[i], ny[i]);
+        // Every line and square through the cell has a piece of the colour right beside it, and
+        // most swaps of a new piece have none: four looks settle those before the search walks.
+        const int c = p->color, tx = nx[i], ty = ny[i];
+        if (!swapped.Same(tx - 1, ty, c) && !swapped.Same(tx + 1, ty, c) && !swapped.Same(tx, ty - 1, c) &&
+            !swapped.Same(tx, ty + 1, c))
+            continue;
+        if (MatchSearch::Match(swapped, c, p->x, p->y, tx, ty, searchScratch_)) return true;
     }
     return false;
 }
