@@ -40,7 +40,10 @@ constexpr char kHex[] = "0123456789abcdef";
 }  // namespace
 
 OGA_Guid OGA_Guid::NewGuid(engine::Engine& engine) {
-    auto& pool = engine.Shared<RandomPool>();
+    // Bytes drawn from the system are as good a game later as now: the pool outlives a restart
+    // of the engine, so a bot that plays game after game does not ask the kernel for a whole
+    // pool to make the one session id each game needs.
+    auto& pool = engine.SharedContent<RandomPool>();
     if (pool.used + 16 > pool.buffer.size()) pool.Refill();
     OGA_Guid g;
     std::memcpy(g.bytes.data(), pool.buffer.data() + pool.used, 16);

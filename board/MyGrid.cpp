@@ -68,7 +68,7 @@ MyGamePiece* MyGrid::SpawnNewPiece(int x, int y, PieceType type) {
     }
     Pieces.Set(x, y, piece);
     piece->SubmitProperties(x, y, this, type);
-    if (type == PieceType::Normal) copy.name = "Normal (" + std::to_string(x) + "," + std::to_string(y) + ")";
+    if (type == PieceType::Normal) copy.name = CellName("Normal", " (", x, y, ")");
     return piece;
 }
 
@@ -125,9 +125,10 @@ void MyGrid::OnEnable() {
                     PieceType::Lighting};
     SpawnObstaclePieces();
     SpawnDefinedNormalPieces();
+    const DeletedCells deleted(*this);
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y)
-            if (IsPresent(x, y) && !PieceAt(x, y)) SpawnNewPiece(x, y, PieceType::Empty);
+            if (!deleted(x, y) && !PieceAt(x, y)) SpawnNewPiece(x, y, PieceType::Empty);
     FirstFill();
     StartRoutine(EnableGamePlay());
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -424,6 +425,9 @@ class MyGrid : public engine::Component {
     MyGamePiece* PieceAt(int x, int y) const { return Pieces.Get(x, y); }
     void StopHintsAfterTheirCycle();
     void SpawnBorder(const engine::Ref<engine::GameObject>& tmpl, int x, int y);
+    // The name of an object made for cell (x, y): base, separator, "x,y", end.
+    static std::string CellName(std::string_view base, std::string_view separator, int x, int y,
+                                std::string_view end = {});
     // Swaps the two pieces in the table and slides each into the other's cell.
     void Exchange(MyGamePiece* a, MyGamePiece* b);
     // Destroys the placeholder in the cell (if any) and puts `piece` in its slot.

@@ -7,8 +7,16 @@
 
 namespace game {
 
+namespace {
+// A fill step asks this of most cells. In a position-independent build a member may be
+// replaced at link time, so it is called; a function of this file is inlined.
+bool Placeholder(const MyGamePiece* p) {
+    return p && p->type == MyGrid::PieceType::Empty;
+}
+}  // namespace
+
 bool MyGrid::IsPlaceholder(const MyGamePiece* p) {
-    return p && p->type == PieceType::Empty;
+    return Placeholder(p);
 }
 
 bool MyGrid::IsFalling(const MyGamePiece* p) const {
@@ -16,7 +24,7 @@ bool MyGrid::IsFalling(const MyGamePiece* p) const {
 }
 
 void MyGrid::TakeSlot(int x, int y, MyGamePiece* piece) {
-    if (MyGamePiece* old = PieceAt(x, y); IsPlaceholder(old) && old != piece) engine().Destroy(old->gameObject());
+    if (MyGamePiece* old = PieceAt(x, y); Placeholder(old) && old != piece) engine().Destroy(old->gameObject());
     Pieces.Set(x, y, piece);
 }
 
@@ -69,7 +77,7 @@ bool MyGrid::FillStep() {
         for (int j = 0; j < xDim; ++j) {
             const int x = inverse ? xDim - 1 - j : j;
             MyGamePiece* below = deleted(x, y + 1) ? nullptr : PieceAt(x, y + 1);
-            if (!IsPlaceholder(below)) continue;
+            if (!Placeholder(below)) continue;
             MyGamePiece* p = PieceAt(x, y);
             const bool isDeleted = deleted(x, y);
             if (!isDeleted && IsFalling(p)) {
@@ -88,7 +96,7 @@ bool MyGrid::FillStep() {
                 MyGamePiece* u = deleted(x, k) ? nullptr : PieceAt(x, k);
                 if (!u || u->type == PieceType::Empty || !u->moveByFillBoard) continue;
                 for (int t = y + 1; t < yDim; ++t) {
-                    if (deleted(x, t) || !IsPlaceholder(PieceAt(x, t))) continue;
+                    if (deleted(x, t) || !Placeholder(PieceAt(x, t))) continue;
                     u->Move(x, t, fall);
                     TakeSlot(x, t, u);
                     SpawnNewPiece(x, k, PieceType::Empty);
@@ -111,7 +119,7 @@ bool MyGrid::FillStep() {
     for (int x = 0; x < xDim && normal; ++x) {
         if (deleted(x, 0)) continue;
         MyGamePiece* top = PieceAt(x, 0);
-        if (!IsPlaceholder(top)) continue;
+        if (!Placeholder(top)) continue;
         engine().Destroy(top->gameObject());
         engine::GameObject& copy = engine().Instantiate(*normal, glm::vec3(GetWorldPosition(x, -1), 0.0f),
                                                         glm::quat(1, 0, 0, 0), &gameObject());
@@ -170,9 +178,14 @@ bool MyGrid::AvailableMatch(int x, int y, const Cells& cells) {
     // neighbour outside the table has no slot to take the piece: the piece is then nowhere.
     for (int i = 0; i < 4; ++i) {
         if (!inside[i] || cells.Deleted(nx[i], ny[i]) || !Pieces.InRange(nx[i], ny[i])) continue;
-        if (MatchSearch::Match(ExchangedCells(cells, x, y, nx[i], ny[i]), p->color, p->x, p->y, nx[i], ny[i],
-                               searchScratch_))
-            return true;
+        const ExchangedCells swapped(cells, x, y, nx[i], ny[i]);
+        // Every line and square through the cell has a piece of the colour right beside it, and
+        // most swaps of a new piece have none: four looks settle those before the search walks.
+        const int c = p->color, tx = nx[i], ty = ny[i];
+        if (!swapped.Same(tx - 1, ty, c) && !swapped.Same(tx + 1, ty, c) && !swapped.Same(tx, ty - 1, c) &&
+            !swapped.Same(tx, ty + 1, c))
+            continue;
+        if (MatchSearch::Match(swapped, c, p->x, p->y, tx, ty, searchScratch_)) return true;
     }
     return false;
 }

@@ -1,3 +1,5 @@
+#include <charconv>
+
 #include "analytics/published/Paired.h"
 #include "board/LevelManager.h"
 #include "board/MyGamePiece.h"
@@ -9,18 +11,32 @@
 
 namespace game {
 
+std::string MyGrid::CellName(std::string_view base, std::string_view separator, int x, int y,
+                             std::string_view end) {
+    // Made for every object a board's build and its refills make: one allocation, no temporaries.
+    char digits[2][12];
+    const std::string_view xs(digits[0], std::to_chars(digits[0], digits[0] + sizeof digits[0], x).ptr);
+    const std::string_view ys(digits[1], std::to_chars(digits[1], digits[1] + sizeof digits[1], y).ptr);
+    std::string name;
+    name.reserve(base.size() + separator.size() + xs.size() + 1 + ys.size() + end.size());
+    name.append(base).append(separator).append(xs).append(1, ',').append(ys).append(end);
+    return name;
+}
+
 void MyGrid::SpawnBorder(const engine::Ref<engine::GameObject>& tmpl, int x, int y) {
     engine::GameObject* t = tmpl.get();
     if (!t) return;
     glm::vec2 at = GetWorldPosition(x, y);
     engine::GameObject& copy =
         engine().Instantiate(*t, glm::vec3(at, 0.0f), glm::quat(1, 0, 0, 0), &gameObject());
-    copy.name = t->name + " - " + std::to_string(x) + "," + std::to_string(y);
+    copy.name = CellName(t->name, " - ", x, y);
 }
 
 void MyGrid::SpawnBackgroundPiecesAndBorders() {
-    auto absent = [this](int i, int j) { return !IsPresent(i, j); };
-    auto deleted = [this](int i, int j) { return IsPieceDeleted(i, j); };
+    // Every cell asks a dozen of its neighbours whether they are there: one flag per cell,
+    // taken once (making the backgrounds and borders changes no deleted cell).
+    const DeletedCells deleted(*this);
+    auto absent = [this, &deleted](int i, int j) { return i < 0 || j < 0 || i >= xDim || j >= yDim || deleted(i, j); };
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y) {
             if (deleted(x, y)) continue;
@@ -28,7 +44,7 @@ void MyGrid::SpawnBackgroundPiecesAndBorders() {
                 glm::vec2 at = GetWorldPosition(x, y);
                 engine::GameObject& copy =
                     engine().Instantiate(*bg, glm::vec3(at, 0.0f), glm::quat(1, 0, 0, 0), &gameObject());
-                copy.name = "Background - " + std::to_string(x) + "," + std::to_string(y);
+                copy.name = CellName("Background", " - ", x, y);
             }
             const bool left = absent(x - 1, y);
             if (left) SpawnBorder(borderLeft, x, y);
@@ -70,9 +86,10 @@ void MyGrid::SpawnDefinedNormalPieces() {
 }
 
 void MyGrid::FirstFill() {
+    const DeletedCells deleted(*this);
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y) {
-            if (!IsPresent(x, y)) continue;
+            if (deleted(x, y)) continue;
             MyGamePiece* p = PieceAt(x, y);
             if (!p || p->type != PieceType::Empty) continue;
             engine().Destroy(p->gameObject());
@@ -83,14 +100,15 @@ void MyGrid::FirstFill() {
 
 engine::Routine MyGrid::FindMatchesForFirstFill() {
     co_await engine::WaitForSeconds(0.25);
+    const DeletedCells deleted(*this);
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y) {
-            if (!IsPresent(x, y)) continue;
+            if (deleted(x, y)) continue;
             MyGamePiece* p = PieceAt(x, y);
             if (!p || p->type != PieceType::Normal) continue;
             const int c = p->color;
-            auto same = [this, c](int i, int j) {
-                if (i < 0 || j < 0 || IsPieceDeleted(i, j)) return false;
+            auto same = [this, c, &deleted](int i, int j) {
+                if (i < 0 || j < 0 || deleted(i, j)) return false;
                 MyGamePiece* q = PieceAt(i, j);
                 return q && q->type == PieceType::Normal && q->color == c;
             };
