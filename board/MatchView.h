@@ -226,32 +226,13 @@ bool Match(const Cells& cells, int colour, int px, int py, int newX, int newY, s
     MyGamePiece* origin = cells.At(newX, newY);
     if (!origin) return false;
     auto accepted = [](int m, int a, int b) { return m > 3 || (m == 3 && (a > 2 || b > 2)); };
-    if constexpr (requires { cells.RunAfter(0, 0, 0, 0); }) {
+    if constexpr (requires { cells.MatchesInPlace(0, 0); }) {
         // A piece asked in its own matchable cell (every ask of a match pass): every run leaves
         // the piece's row and column behind, and every cell of the line has the colour, so
-        // the lengths are read off the cells without a look at their neighbours. A cell that
-        // matches in no direction ends the ask at once.
-        if (px == newX && py == newY && cells.Same(newX, newY, colour)) {
-            const int left = cells.RunAfter(newX, newY, -1, 0), right = cells.RunAfter(newX, newY, 1, 0);
-            const int up = cells.RunAfter(newX, newY, 0, -1), down = cells.RunAfter(newX, newY, 0, 1);
-            if (left + right + up + down == 0) return false;
-            bool found = false;
-            if (left + right > 0 || up + down >= 3) {
-                int arms = 0;
-                for (int col = newX - left; col <= newX + right; ++col)
-                    arms += cells.RunAfter(col, newY, 0, -1) + cells.RunAfter(col, newY, 0, 1);
-                const int line = 1 + left + right;
-                found = accepted(line + arms, line, arms);
-            }
-            if (!found) {
-                int arms = 0;
-                for (int row = newY - up; row <= newY + down; ++row)
-                    arms += cells.RunAfter(newX, row, -1, 0) + cells.RunAfter(newX, row, 1, 0);
-                const int line = 1 + up + down;
-                if (!accepted(line + arms, arms, line)) return false;
-            }
-            // Found: the list is built by the walk below, which finds the same lengths.
-        }
+        // the answer is read off the cells' runs (MatchView::MatchesInPlace); when found, the
+        // list is built by the walk below, which finds the same lengths.
+        if (px == newX && py == newY && cells.Same(newX, newY, colour) && !cells.MatchesInPlace(newX, newY))
+            return false;
     }
 
     // Row first: the line through the cell, then what hangs above and below each member.
