@@ -262,7 +262,9 @@ void RoutineScheduler::RunWaits() {
 }
 
 void RoutineScheduler::RunEndOfFrame() {
-    std::vector<RoutineState*> due;
+    // The buffer keeps its room from frame to frame.
+    std::vector<RoutineState*>& due = endOfFrameDue_;
+    due.clear();
     for (auto& s : list_)
         if (!s->Finished() && s->wait == RoutineState::Wait::EndOfFrame) due.push_back(s.get());
     for (RoutineState* s : due) {
@@ -273,6 +275,7 @@ void RoutineScheduler::RunEndOfFrame() {
         }
         Resume(*s);
     }
+    due.clear();
 }
 
 void RoutineScheduler::Compact() {

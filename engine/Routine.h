@@ -253,6 +253,7 @@ private:
 
     Engine& engine_;
     std::vector<detail::RoutineRef> list_;
+    std::vector<detail::RoutineState*> endOfFrameDue_;
     std::uint64_t nextOrder_ = 1;
     bool compactPending_ = false;
 };
