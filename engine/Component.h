@@ -117,7 +117,7 @@ private:
     bool inUpdaters_ = false;     // listed in its scene's updaters (or about to be)
     std::uint64_t serial_ = 0;    // creation order in its scene
     std::size_t slot_ = 0;        // its place in the scene's component list
-    std::vector<std::shared_ptr<detail::RoutineState>> routines_;
+    std::vector<detail::RoutineRef> routines_;
 };
 
 namespace detail {

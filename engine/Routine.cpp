@@ -27,10 +27,7 @@ namespace {
 // does not own awaits (then nothing can resume it, so it is not suspended).
 RoutineState* StateOf(Routine::Handle h) { return h ? h.promise().state : nullptr; }
 
-std::weak_ptr<RoutineState> WeakOf(RoutineState& s) {
-    // The scheduler's list always holds a shared owner of every live state.
-    return s.self;
-}
+detail::RoutineRef RefOf(RoutineState& s) { return detail::RoutineRef(&s); }
 }  // namespace
 
 bool Routine::await_suspend(Handle awaiting) {
@@ -48,7 +45,7 @@ bool Routine::await_suspend(Handle awaiting) {
     if (!started || started.State()->Finished()) return false;
     outer->scheduler->SetWait(*outer, RoutineState::Wait::Routine);
     outer->target = started.State();
-    started.State()->waiters.push_back(WeakOf(*outer));
+    started.State()->waiters.push_back(RefOf(*outer));
     return true;
 }
 
@@ -61,7 +58,7 @@ bool RoutineHandle::await_suspend(Routine::Handle awaiting) {
     if (!outer) return false;
     outer->scheduler->SetWait(*outer, RoutineState::Wait::Routine);
     outer->target = state_;
-    state_->waiters.push_back(WeakOf(*outer));
+    state_->waiters.push_back(RefOf(*outer));
     return true;
 }
 
@@ -114,6 +111,11 @@ bool WaitWhile::await_suspend(Routine::Handle h) {
 
 // ---------------------------------------------------------------------------------------
 
+detail::RoutineRef RoutineState::Make() {
+    void* block = AllocateObject(sizeof(RoutineState));
+    return detail::RoutineRef(new (block) RoutineState());
+}
+
 RoutineScheduler::~RoutineScheduler() { StopAll(); }
 
 void RoutineScheduler::StopAll() {
@@ -123,6 +125,8 @@ void RoutineScheduler::StopAll() {
             s->handle.destroy();
             s->handle = {};
         }
+        s->target.reset();
+        s->waiters.clear();
     }
     list_.clear();
 }
@@ -145,8 +149,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
         h.destroy();
         return {};
     }
-    auto s = std::allocate_shared<RoutineState>(detail::ObjectAllocator<RoutineState>{});
-    s->self = s;
+    detail::RoutineRef s = RoutineState::Make();
     s->handle = h;
     s->scheduler = this;
     s->owner = &owner;
@@ -169,6 +172,9 @@ void RoutineScheduler::Stop(RoutineState& s) {
     if (s.Finished()) return;
     s.stopped = true;
     compactPending_ = true;
+    // Its waiters find it finished when their waits are checked; it needs them no more.
+    s.waiters.clear();
+    s.target.reset();
     // A routine that stops itself goes on to its next wait; its frame is freed there.
     if (!s.running && s.handle) {
         auto h = std::exchange(s.handle, {});
@@ -208,9 +214,8 @@ void RoutineScheduler::Finish(RoutineState& s) {
     // A routine waiting on this one goes on at once, within the same frame.
     auto waiters = std::move(s.waiters);
     s.waiters.clear();
-    for (auto& w : waiters) {
-        auto ws = w.lock();
-        if (!ws || ws->Finished() || ws->wait != RoutineState::Wait::Routine || ws->target.get() != &s) continue;
+    for (auto& ws : waiters) {
+        if (ws->Finished() || ws->wait != RoutineState::Wait::Routine || ws->target.get() != &s) continue;
         if (!ws->ownerLife->alive) continue;
         Resume(*ws);
     }
@@ -257,7 +262,9 @@ void RoutineScheduler::RunWaits() {
 }
 
 void RoutineScheduler::RunEndOfFrame() {
-    std::vector<RoutineState*> due;
+    // The buffer keeps its room from frame to frame.
+    std::vector<RoutineState*>& due = endOfFrameDue_;
+    due.clear();
     for (auto& s : list_)
         if (!s->Finished() && s->wait == RoutineState::Wait::EndOfFrame) due.push_back(s.get());
     for (RoutineState* s : due) {
@@ -268,12 +275,13 @@ void RoutineScheduler::RunEndOfFrame() {
         }
         Resume(*s);
     }
+    due.clear();
 }
 
 void RoutineScheduler::Compact() {
     if (!compactPending_) return;
     compactPending_ = false;
-    std::erase_if(list_, [](const std::shared_ptr<RoutineState>& s) { return s->Finished(); });
+    std::erase_if(list_, [](const detail::RoutineRef& s) { return s->Finished(); });
 }
 
 std::optional<double> RoutineScheduler::NextWake() const {

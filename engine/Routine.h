@@ -20,7 +20,38 @@ class RoutineScheduler;
 
 namespace detail {
 struct RoutineState;
-}
+
+// A counted reference to a routine's state. The count is plain: an engine and its routines
+// live on one thread, and routines are started by the hundred every move.
+class RoutineRef {
+public:
+    RoutineRef() = default;
+    explicit RoutineRef(RoutineState* s) noexcept;
+    RoutineRef(const RoutineRef& o) noexcept : RoutineRef(o.s_) {}
+    RoutineRef(RoutineRef&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
+    RoutineRef& operator=(const RoutineRef& o) noexcept {
+        RoutineRef(o).swap(*this);
+        return *this;
+    }
+    RoutineRef& operator=(RoutineRef&& o) noexcept {
+        RoutineRef(std::move(o)).swap(*this);
+        return *this;
+    }
+    ~RoutineRef();
+
+    void reset() noexcept { RoutineRef().swap(*this); }
+    void swap(RoutineRef& o) noexcept { std::swap(s_, o.s_); }
+    RoutineState* get() const noexcept { return s_; }
+    RoutineState* operator->() const noexcept { return s_; }
+    RoutineState& operator*() const noexcept { return *s_; }
+    explicit operator bool() const noexcept { return s_ != nullptr; }
+    bool operator==(const RoutineRef& o) const noexcept { return s_ == o.s_; }
+    bool operator==(std::nullptr_t) const noexcept { return s_ == nullptr; }
+
+private:
+    RoutineState* s_ = nullptr;
+};
+}  // namespace detail
 
 // A timed routine: a C++20 coroutine started on a component with StartRoutine. It runs at
 // once up to its first wait and then on the main thread, between Update and rendering,
@@ -79,7 +110,7 @@ private:
 class RoutineHandle {
 public:
     RoutineHandle() = default;
-    explicit RoutineHandle(std::shared_ptr<detail::RoutineState> s) : state_(std::move(s)) {}
+    explicit RoutineHandle(detail::RoutineRef s) : state_(std::move(s)) {}
 
     bool IsRunning() const;  // started, not yet finished or stopped
     explicit operator bool() const { return state_ != nullptr; }
@@ -89,10 +120,10 @@ public:
     bool await_suspend(Routine::Handle awaiting);
     void await_resume() const noexcept {}
 
-    const std::shared_ptr<detail::RoutineState>& State() const { return state_; }
+    const detail::RoutineRef& State() const { return state_; }
 
 private:
-    std::shared_ptr<detail::RoutineState> state_;
+    detail::RoutineRef state_;
 };
 
 // Waits. Each resumes the routine on a later frame, never the one it was asked in (except
@@ -149,7 +180,7 @@ struct RoutineState {
     enum class Wait { None, Frame, GameTime, RealTime, EndOfFrame, Until, Routine };
 
     Routine::Handle handle;
-    std::weak_ptr<RoutineState> self;
+    std::uint32_t refs = 0;  // RoutineRefs to it; freed at none
     RoutineScheduler* scheduler = nullptr;
     Component* owner = nullptr;
     LifeHandle ownerLife;
@@ -160,8 +191,10 @@ struct RoutineState {
     std::int64_t waitFrame = 0;
     std::function<bool()> until;
     bool untilValue = true;  // resume when until() == untilValue
-    std::shared_ptr<RoutineState> target;
-    std::vector<std::weak_ptr<RoutineState>> waiters;
+    // What it waits on, and who waits on it: both let go once it ends or is stopped, so the
+    // two never keep each other.
+    RoutineRef target;
+    std::vector<RoutineRef> waiters;
 
     bool running = false;
     bool done = false;
@@ -170,7 +203,20 @@ struct RoutineState {
     bool background = false;
 
     bool Finished() const { return done || stopped; }
+
+    static RoutineRef Make();
 };
+
+inline RoutineRef::RoutineRef(RoutineState* s) noexcept : s_(s) {
+    if (s_) ++s_->refs;
+}
+
+inline RoutineRef::~RoutineRef() {
+    if (s_ && --s_->refs == 0) {
+        s_->~RoutineState();
+        FreeObject(s_, sizeof(RoutineState));
+    }
+}
 
 }  // namespace detail
 
@@ -206,7 +252,8 @@ private:
     void StopAll();
 
     Engine& engine_;
-    std::vector<std::shared_ptr<detail::RoutineState>> list_;
+    std::vector<detail::RoutineRef> list_;
+    std::vector<detail::RoutineState*> endOfFrameDue_;
     std::uint64_t nextOrder_ = 1;
     bool compactPending_ = false;
 };

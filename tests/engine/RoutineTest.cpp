@@ -77,6 +77,20 @@ Routine EndOfFrameStep(Recorder* r) {
     r->Note("eof");
 }
 
+Routine StopsItself(Recorder* r, RoutineHandle* self) {
+    r->Note("a");
+    co_await NextFrame();
+    r->StopRoutine(*self);
+    r->Note("b");
+    co_await NextFrame();
+    r->Note("never");
+}
+
+Routine AwaitsForever(Recorder* r) {
+    co_await Forever(r);
+    r->Note("never");
+}
+
 class RoutineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -174,6 +188,37 @@ TEST_F(RoutineTest, DestroyingTheOwnerOfTheAwaitedRoutineLetsTheWaiterGoOn) {
     e->Frame(0.01);  // destroyed at the end of this frame
     e->Frame(0.01);
     EXPECT_EQ(log, (std::vector<std::string>{"waiter resumed@2"}));
+}
+
+// A handle, and a routine awaiting another, hold on to what they watch past its end; what
+// awaits and what is awaited let go of each other when either is stopped (the sanitizer
+// build sees anything left over).
+TEST_F(RoutineTest, HandlesAndAwaitsOutliveTheRoutinesTheyWatch) {
+    RoutineHandle ended = rec->StartRoutine(Ticker(rec, "t", 1));
+    e->RunFrames(3, 0.1);
+    EXPECT_FALSE(ended.IsRunning());
+    rec->StartRoutine(WaitOn(rec, ended));  // goes on at once
+    EXPECT_EQ(log, (std::vector<std::string>{"t0@0", "waiter resumed@3"}));
+
+    log.clear();
+    RoutineHandle self;
+    self = rec->StartRoutine(StopsItself(rec, &self));
+    e->RunFrames(3, 0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a@3", "b@4"}));
+    EXPECT_FALSE(self.IsRunning());
+
+    // The outer one stopped while it awaits: the inner one goes on alone, then is stopped.
+    log.clear();
+    RoutineHandle outer = rec->StartRoutine(AwaitsForever(rec));
+    EXPECT_EQ(e->routines().Count(), 2u);
+    e->Frame(0.1);
+    rec->StopRoutine(outer);
+    e->Frame(0.1);
+    EXPECT_EQ(e->routines().Count(), 1u);
+    rec->StopAllRoutines();
+    e->Frame(0.1);
+    EXPECT_EQ(e->routines().Count(), 0u);
+    EXPECT_EQ(log, (std::vector<std::string>{"tick@7", "tick@8"}));
 }
 
 TEST_F(RoutineTest, RoutinesInterleaveOnlyAtTheirWaitsInStartOrder) {
