@@ -22,13 +22,15 @@ void MyGrid::PieceTable::Reset(int width, int height) {
     height_ = std::max(0, height);
     slots_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), {});
     ++version_;
+    writtenAt_.assign(slots_.size(), version_);
 }
 
 void MyGrid::PieceTable::Set(int x, int y, MyGamePiece* piece) {
     if (!InRange(x, y)) return;
     ++version_;
-    slots_[static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) + static_cast<std::size_t>(y)] =
-        engine::Ref<MyGamePiece>(piece);
+    const std::size_t i = static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) + static_cast<std::size_t>(y);
+    slots_[i] = engine::Ref<MyGamePiece>(piece);
+    writtenAt_[i] = version_;
 }
 
 // --- Model ---------------------------------------------------------------------------------
@@ -156,7 +158,8 @@ void MyGrid::Update() {
         // Input stays closed for whole fills: the board is swept when it has changed since the
         // last sweep, or a hint has started, not on every frame.
         if (!hintsWoundDown_ || windDownVersion_ != Pieces.version()) {
-            StopHintsAfterTheirCycle();
+            const std::uint64_t since = windDownVersion_;
+            StopHintsAfterTheirCycle(hintsWoundDown_ ? &since : nullptr);
             hintsWoundDown_ = true;
             windDownVersion_ = Pieces.version();
         }
@@ -165,11 +168,19 @@ void MyGrid::Update() {
     }
 }
 
-void MyGrid::StopHintsAfterTheirCycle() {
+void MyGrid::StopHintsAfterTheirCycle(const std::uint64_t* since) {
     DeletedCells& deleted = sweepDeleted_;
-    deleted.Take(*this);
+    // Other deleted cells than at the last sweep: pieces it skipped may be live now.
+    if (deleted.Refresh(*this)) since = nullptr;
+    // A slot unwritten since the last sweep holds the piece that sweep saw (or none, once it
+    // is destroyed); a piece's kind is set as it is made, and only a starting hint takes its
+    // StopAfterEnd down again (which asks for a whole sweep).
+    const bool whole = !since || Pieces.width() != xDim || Pieces.height() != yDim;
+    const std::size_t h = static_cast<std::size_t>(std::max(0, yDim));
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y) {
+            if (!whole && Pieces.WrittenAt(static_cast<std::size_t>(x) * h + static_cast<std::size_t>(y)) <= *since)
+                continue;
             if (deleted(x, y)) continue;
             MyGamePiece* p = PieceAt(x, y);
             if (p && p->type != PieceType::Bubble && p->type != PieceType::Stone) p->StopAfterEnd = true;

@@ -138,12 +138,18 @@ class MyGrid : public engine::Component {
         // Counts the table's changes (every Set and Reset), so a sweep over it knows whether it
         // has something new to see.
         std::uint64_t version() const { return version_; }
+        // The version at which the slot at `index` (same order as At) was last written: a Set
+        // of it, or the Reset that made it. A sweep that saw the table at version v has new
+        // slots to see exactly where this is above v.
+        std::uint64_t WrittenAt(std::size_t index) const { return writtenAt_[index]; }
+        std::size_t size() const { return slots_.size(); }
 
       private:
         int width_ = 0;
         int height_ = 0;
         std::uint64_t version_ = 0;
         std::vector<engine::Ref<MyGamePiece>> slots_;
+        std::vector<std::uint64_t> writtenAt_;
     };
 
     // --- Authored (editor) fields -------------------------------------------------------
@@ -423,7 +429,10 @@ class MyGrid : public engine::Component {
 
   private:
     MyGamePiece* PieceAt(int x, int y) const { return Pieces.Get(x, y); }
-    void StopHintsAfterTheirCycle();
+    // Sets StopAfterEnd on the pieces of the table (not bubbles or stones, not in deleted
+    // cells): on all of them, or with `since` only on those of slots written after that
+    // table version.
+    void StopHintsAfterTheirCycle(const std::uint64_t* since = nullptr);
     void SpawnBorder(const engine::Ref<engine::GameObject>& tmpl, int x, int y);
     // The name of an object made for cell (x, y): base, separator, "x,y", end.
     static std::string CellName(std::string_view base, std::string_view separator, int x, int y,
@@ -446,7 +455,8 @@ class MyGrid : public engine::Component {
     int build_ = 0;
     // Every piece on the table had StopAfterEnd set by a wind-down sweep at table version
     // windDownVersion_, and no hint has started since: until the table changes, sweeping
-    // again would change nothing.
+    // again would change nothing, and once it has, only the slots written since hold pieces
+    // the sweep has not seen.
     bool hintsWoundDown_ = false;
     std::uint64_t windDownVersion_ = 0;
     // The compact board the match pass and the hint search read, and their scratch list.

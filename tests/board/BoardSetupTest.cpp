@@ -197,6 +197,47 @@ TEST(BoardSetup, InputOpensAfterTwoSecondsUnlessTheLevelIsLostBefore) {
     }
 }
 
+// Once the board has wound down, later sweeps look only at slots written since; pieces held
+// back for any other reason (a hint started, a cell that was deleted) still have to be reached.
+TEST(BoardSetup, AWindDownReachesArrivalsAndPiecesAHintOrADeletedCellHeldBack) {
+    BoardWorld w({.levels = "1,10,False,0,1,0,0,3,3,0,0,0,0,0"});
+    game::MyGrid& g = w.grid();
+    w.Run(2.0);
+    ASSERT_TRUE(g.GamePlayEnable);
+    g.EnableHelp(false);  // hints wind down on every frame from here on
+    w.engine().Frame(1.0 / 60);
+    ASSERT_TRUE(w.At(0, 0)->StopAfterEnd);
+    auto arrive = [&](int x, int y) {
+        w.engine().Destroy(w.At(x, y)->gameObject());
+        g.Pieces.Set(x, y, nullptr);
+        game::MyGamePiece* made = g.SpawnNewPiece(x, y, PT::Normal);
+        EXPECT_FALSE(made->StopAfterEnd);
+        return made;
+    };
+
+    game::MyGamePiece* arrived = arrive(1, 1);
+    w.engine().Frame(1.0 / 60);
+    EXPECT_TRUE(arrived->StopAfterEnd) << "a piece made after the sweep";
+
+    // A hint on a piece whose slot stays as it was, while another slot is written.
+    w.At(0, 0)->ShowBackgroundForHelp(0);
+    ASSERT_FALSE(w.At(0, 0)->StopAfterEnd);
+    arrive(2, 1);
+    w.engine().Frame(1.0 / 60);
+    EXPECT_TRUE(w.At(0, 0)->StopAfterEnd) << "the started hint";
+
+    // A piece arriving in a deleted cell is skipped; once the cell is live again it is reached,
+    // though its slot was written before the last sweep.
+    g.DeletedPieces.push_back({2, 2});
+    game::MyGamePiece* inDeleted = arrive(2, 2);
+    w.engine().Frame(1.0 / 60);
+    EXPECT_FALSE(inDeleted->StopAfterEnd);
+    g.DeletedPieces.clear();
+    arrive(1, 2);
+    w.engine().Frame(1.0 / 60);
+    EXPECT_TRUE(inDeleted->StopAfterEnd) << "the cell no longer deleted";
+}
+
 TEST(BoardSetup, HintsWindDownWhileInputIsClosedAndTheIdleTimerRunsWhileItIsOpen) {
     BoardWorld w({.levels = "1,10,False,0,1,0,0,3,3,0,2,0,0,Bubble,1,0,Stone,0"});
     w.engine().Frame(1.0 / 60);
