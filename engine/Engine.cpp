@@ -61,18 +61,26 @@ HttpClient& Engine::http() {
 
 void Engine::NoteWithoutUpdate(ComponentCloner cloner, bool fixed) {
     if (!cloner) return;
-    classTraits_[cloner] |= fixed ? kNoFixedUpdate : kNoUpdate;
-    for (KnownTraits& k : knownTraits_) k = KnownTraits{};
-}
-
-std::uint8_t Engine::ClassTraits(ComponentCloner cloner) const {
-    if (!cloner || classTraits_.empty()) return 0;
-    for (const KnownTraits& k : knownTraits_)
-        if (k.cloner == cloner) return k.traits;
-    auto it = classTraits_.find(cloner);
-    const std::uint8_t traits = it == classTraits_.end() ? 0 : it->second;
-    knownTraits_[nextKnownTraits_++ % kKnownTraits] = {cloner, traits};
-    return traits;
+    const std::uint8_t bit = fixed ? kNoFixedUpdate : kNoUpdate;
+    auto place = [this](ComponentCloner key) -> KnownTraits& {
+        const std::size_t mask = classTraits_.size() - 1;
+        std::size_t i = TraitsSlot(key, mask);
+        while (classTraits_[i].cloner && classTraits_[i].cloner != key) i = (i + 1) & mask;
+        return classTraits_[i];
+    };
+    if (!classTraits_.empty())
+        if (KnownTraits& k = place(cloner); k.cloner == cloner) {
+            k.traits |= bit;
+            return;
+        }
+    if ((knownClasses_ + 1) * 2 > classTraits_.size()) {
+        std::vector<KnownTraits> old = std::move(classTraits_);
+        classTraits_.assign(std::max<std::size_t>(64, old.size() * 2), KnownTraits{});
+        for (const KnownTraits& k : old)
+            if (k.cloner) place(k.cloner) = k;
+    }
+    place(cloner) = {cloner, bit};
+    ++knownClasses_;
 }
 
 // The objects of a tree, parents first (the order of ForEachDescendant), in a list taken from
@@ -171,7 +179,7 @@ void Engine::EnableComponent(Component& c) {
     }
     if (c.enabled_ && !c.enabledCalled_ && c.owner_ && c.owner_->activeInHierarchy() && !c.destroyRequested_) {
         c.enabledCalled_ = true;
-        if (!c.inUpdaters_) ListUpdater(c);
+        if (!c.inUpdaters_ && !c.noUpdate_ && !c.updateResting_) ListUpdater(c);
         if (!c.started_) QueueStart(c);
         Guard("OnEnable", &c, [&c] { c.OnEnable(); });
     }
@@ -553,6 +561,31 @@ void Engine::ForEachComponent(F&& f) {
     }
 }
 
+void Engine::QueueStart(Component& c) {
+    startsPending_ = true;
+    std::vector<Ref<Component>>& queue = startQueue_;
+    // Whether `x` starts before c: the surviving objects' first, then by creation order.
+    const bool survivor = &c.owner_->scene() == persistent_.get();
+    auto before = [this, &c, survivor](const Component& x) {
+        const bool xSurvivor = &x.owner_->scene() == persistent_.get();
+        return xSurvivor != survivor ? xSurvivor : x.serial_ <= c.serial_;
+    };
+    const Component* last = queue.empty() ? nullptr : queue.back().get();
+    queue.emplace_back(&c);
+    if (queue.size() == 1 || (last && last->owner_ && before(*last))) return;
+    // A component enabled from an Awake (a copy made while another wakes) comes before the
+    // rest of that copy's: it finds its place a few steps back. Further than that, the queue
+    // is left out of order for RunStarts to sort.
+    constexpr std::size_t kSteps = 16;
+    std::size_t at = queue.size() - 2;
+    for (std::size_t steps = 0; at > 0; --at, ++steps) {
+        const Component* prev = queue[at - 1].get();
+        if (prev && prev->owner_ && before(*prev)) break;
+        if (steps == kSteps) return;
+    }
+    std::rotate(queue.begin() + static_cast<std::ptrdiff_t>(at), queue.end() - 1, queue.end());
+}
+
 void Engine::RunStarts() {
     // Only a component enabled since the last pass can be waiting for its Start.
     // The surviving objects' first, then the loaded scene's, each in creation order; those
@@ -572,8 +605,9 @@ void Engine::RunStarts() {
         for (const auto& r : batch)
             if (Component* c = r.get(); c && !c->started_ && c->owner_ && c->owner_->scene().isLoaded())
                 waiting.push_back(c);
-        // Components are mostly enabled in creation order: a batch that is already in order
-        // is not sorted again.
+        // QueueStart keeps the queue in order but for a component that was enabled far from
+        // its place or whose object has since moved to the surviving objects: only then is
+        // the batch sorted.
         auto before = [&rank](const Component* a, const Component* b) { return rank(a) < rank(b); };
         if (!std::is_sorted(waiting.begin(), waiting.end(), before)) std::sort(waiting.begin(), waiting.end(), before);
         waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
@@ -587,7 +621,7 @@ void Engine::RunStarts() {
 }
 
 void Engine::ListUpdater(Component& c) {
-    if (c.noUpdate_ || c.updateResting_ || !c.owner_) return;
+    if (c.inUpdaters_ || c.noUpdate_ || c.updateResting_ || !c.owner_) return;
     Scene& s = c.owner_->scene();
     if (UpdatePass* pass = updatePass_; pass && pass->scene == &s && c.serial_ > pass->serial) {
         // Its place is ahead of the pass (the list is in creation order): it goes there now.
