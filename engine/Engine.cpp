@@ -563,27 +563,7 @@ void Engine::ForEachComponent(F&& f) {
 
 void Engine::QueueStart(Component& c) {
     startsPending_ = true;
-    std::vector<Ref<Component>>& queue = startQueue_;
-    // Whether `x` starts before c: the surviving objects' first, then by creation order.
-    const bool survivor = &c.owner_->scene() == persistent_.get();
-    auto before = [this, &c, survivor](const Component& x) {
-        const bool xSurvivor = &x.owner_->scene() == persistent_.get();
-        return xSurvivor != survivor ? xSurvivor : x.serial_ <= c.serial_;
-    };
-    const Component* last = queue.empty() ? nullptr : queue.back().get();
-    queue.emplace_back(&c);
-    if (queue.size() == 1 || (last && last->owner_ && before(*last))) return;
-    // A component enabled from an Awake (a copy made while another wakes) comes before the
-    // rest of that copy's: it finds its place a few steps back. Further than that, the queue
-    // is left out of order for RunStarts to sort.
-    constexpr std::size_t kSteps = 16;
-    std::size_t at = queue.size() - 2;
-    for (std::size_t steps = 0; at > 0; --at, ++steps) {
-        const Component* prev = queue[at - 1].get();
-        if (prev && prev->owner_ && before(*prev)) break;
-        if (steps == kSteps) return;
-    }
-    std::rotate(queue.begin() + static_cast<std::ptrdiff_t>(at), queue.end() - 1, queue.end());
+    startQueue_.emplace_back(&c);
 }
 
 void Engine::RunStarts() {
@@ -605,11 +585,20 @@ void Engine::RunStarts() {
         for (const auto& r : batch)
             if (Component* c = r.get(); c && !c->started_ && c->owner_ && c->owner_->scene().isLoaded())
                 waiting.push_back(c);
-        // QueueStart keeps the queue in order but for a component that was enabled far from
-        // its place or whose object has since moved to the surviving objects: only then is
-        // the batch sorted.
         auto before = [&rank](const Component* a, const Component* b) { return rank(a) < rank(b); };
-        if (!std::is_sorted(waiting.begin(), waiting.end(), before)) std::sort(waiting.begin(), waiting.end(), before);
+        // Mostly a few are out of place (a copy enabled from another's Awake): they are moved
+        // back one by one, and only a batch far out of order is sorted.
+        if (auto from = std::is_sorted_until(waiting.begin(), waiting.end(), before); from != waiting.end()) {
+            std::size_t moves = 0;
+            const std::size_t budget = 8 * waiting.size();
+            for (auto it = from; it != waiting.end() && moves <= budget; ++it) {
+                Component* c = *it;
+                auto at = it;
+                for (; at != waiting.begin() && before(c, *(at - 1)); --at, ++moves) *at = *(at - 1);
+                *at = c;
+            }
+            if (moves > budget) std::sort(waiting.begin(), waiting.end(), before);
+        }
         waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
         for (Component* c : waiting) {
             if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;

@@ -299,8 +299,7 @@ private:
     UpdatePass* updatePass_ = nullptr;
     // A component whose OnEnable is about to run: back in its scene's updaters if it left.
     void ListUpdater(Component& c);
-    // Queued in start order (surviving objects first, then creation order) as far as a short
-    // step back finds its place; RunStarts sorts only a queue that is still out of order.
+    // In the order enabled; RunStarts puts the few that are out of place back in start order.
     void QueueStart(Component& c);
 };
 
