@@ -46,7 +46,7 @@ void Component::SetEnabled(bool enabled) {
     Engine& e = engine();
     if (enabled && !enabledCalled_) {
         enabledCalled_ = true;
-        if (!inUpdaters_) e.ListUpdater(*this);
+        if (!inUpdaters_ && !noUpdate_ && !updateResting_) e.ListUpdater(*this);
         if (!started_) e.QueueStart(*this);
         e.Guard("OnEnable", this, [this] { OnEnable(); });
     } else if (!enabled && enabledCalled_) {
@@ -70,7 +70,7 @@ void Component::StopRoutine(const RoutineHandle& handle) {
     if (handle.State() && handle.State()->scheduler) handle.State()->scheduler->Stop(handle);
 }
 
-void Component::StopAllRoutines() {
+void Component::StopListedRoutines() {
     auto mine = std::move(routines_);
     routines_.clear();
     for (auto& s : mine)

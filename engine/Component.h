@@ -83,7 +83,11 @@ public:
     // background.
     RoutineHandle StartBackgroundRoutine(Routine routine);
     void StopRoutine(const RoutineHandle& handle);
-    void StopAllRoutines();
+    // Most components never start a routine, and every one of them is asked this when its
+    // object dies: the empty case stays inline.
+    void StopAllRoutines() {
+        if (!routines_.empty()) StopListedRoutines();
+    }
 
     template <class T>
     T* GetComponent() const;
@@ -97,6 +101,7 @@ protected:
     void SetUpdateWanted(bool wanted);
 
 private:
+    void StopListedRoutines();
     friend class GameObject;
     friend class Scene;
     friend class Engine;

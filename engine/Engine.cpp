@@ -61,18 +61,26 @@ HttpClient& Engine::http() {
 
 void Engine::NoteWithoutUpdate(ComponentCloner cloner, bool fixed) {
     if (!cloner) return;
-    classTraits_[cloner] |= fixed ? kNoFixedUpdate : kNoUpdate;
-    for (KnownTraits& k : knownTraits_) k = KnownTraits{};
-}
-
-std::uint8_t Engine::ClassTraits(ComponentCloner cloner) const {
-    if (!cloner || classTraits_.empty()) return 0;
-    for (const KnownTraits& k : knownTraits_)
-        if (k.cloner == cloner) return k.traits;
-    auto it = classTraits_.find(cloner);
-    const std::uint8_t traits = it == classTraits_.end() ? 0 : it->second;
-    knownTraits_[nextKnownTraits_++ % kKnownTraits] = {cloner, traits};
-    return traits;
+    const std::uint8_t bit = fixed ? kNoFixedUpdate : kNoUpdate;
+    auto place = [this](ComponentCloner key) -> KnownTraits& {
+        const std::size_t mask = classTraits_.size() - 1;
+        std::size_t i = TraitsSlot(key, mask);
+        while (classTraits_[i].cloner && classTraits_[i].cloner != key) i = (i + 1) & mask;
+        return classTraits_[i];
+    };
+    if (!classTraits_.empty())
+        if (KnownTraits& k = place(cloner); k.cloner == cloner) {
+            k.traits |= bit;
+            return;
+        }
+    if ((knownClasses_ + 1) * 2 > classTraits_.size()) {
+        std::vector<KnownTraits> old = std::move(classTraits_);
+        classTraits_.assign(std::max<std::size_t>(64, old.size() * 2), KnownTraits{});
+        for (const KnownTraits& k : old)
+            if (k.cloner) place(k.cloner) = k;
+    }
+    place(cloner) = {cloner, bit};
+    ++knownClasses_;
 }
 
 // The objects of a tree, parents first (the order of ForEachDescendant), in a list taken from
@@ -171,7 +179,7 @@ void Engine::EnableComponent(Component& c) {
     }
     if (c.enabled_ && !c.enabledCalled_ && c.owner_ && c.owner_->activeInHierarchy() && !c.destroyRequested_) {
         c.enabledCalled_ = true;
-        if (!c.inUpdaters_) ListUpdater(c);
+        if (!c.inUpdaters_ && !c.noUpdate_ && !c.updateResting_) ListUpdater(c);
         if (!c.started_) QueueStart(c);
         Guard("OnEnable", &c, [&c] { c.OnEnable(); });
     }
@@ -553,6 +561,11 @@ void Engine::ForEachComponent(F&& f) {
     }
 }
 
+void Engine::QueueStart(Component& c) {
+    startsPending_ = true;
+    startQueue_.emplace_back(&c);
+}
+
 void Engine::RunStarts() {
     // Only a component enabled since the last pass can be waiting for its Start.
     // The surviving objects' first, then the loaded scene's, each in creation order; those
@@ -572,10 +585,20 @@ void Engine::RunStarts() {
         for (const auto& r : batch)
             if (Component* c = r.get(); c && !c->started_ && c->owner_ && c->owner_->scene().isLoaded())
                 waiting.push_back(c);
-        // Components are mostly enabled in creation order: a batch that is already in order
-        // is not sorted again.
         auto before = [&rank](const Component* a, const Component* b) { return rank(a) < rank(b); };
-        if (!std::is_sorted(waiting.begin(), waiting.end(), before)) std::sort(waiting.begin(), waiting.end(), before);
+        // Mostly a few are out of place (a copy enabled from another's Awake): they are moved
+        // back one by one, and only a batch far out of order is sorted.
+        if (auto from = std::is_sorted_until(waiting.begin(), waiting.end(), before); from != waiting.end()) {
+            std::size_t moves = 0;
+            const std::size_t budget = 8 * waiting.size();
+            for (auto it = from; it != waiting.end() && moves <= budget; ++it) {
+                Component* c = *it;
+                auto at = it;
+                for (; at != waiting.begin() && before(c, *(at - 1)); --at, ++moves) *at = *(at - 1);
+                *at = c;
+            }
+            if (moves > budget) std::sort(waiting.begin(), waiting.end(), before);
+        }
         waiting.erase(std::unique(waiting.begin(), waiting.end()), waiting.end());
         for (Component* c : waiting) {
             if (c->started_ || !c->awoken_ || !c->isActiveAndEnabled()) continue;
@@ -587,7 +610,7 @@ void Engine::RunStarts() {
 }
 
 void Engine::ListUpdater(Component& c) {
-    if (c.noUpdate_ || c.updateResting_ || !c.owner_) return;
+    if (c.inUpdaters_ || c.noUpdate_ || c.updateResting_ || !c.owner_) return;
     Scene& s = c.owner_->scene();
     if (UpdatePass* pass = updatePass_; pass && pass->scene == &s && c.serial_ > pass->serial) {
         // Its place is ahead of the pass (the list is in creation order): it goes there now.

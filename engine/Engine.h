@@ -194,7 +194,15 @@ private:
     // no Update, or no FixedUpdate, of its own. New components of the class skip the lists.
     enum : std::uint8_t { kNoUpdate = 1, kNoFixedUpdate = 2 };
     void NoteWithoutUpdate(ComponentCloner cloner, bool fixed);
-    std::uint8_t ClassTraits(ComponentCloner cloner) const;
+    std::uint8_t ClassTraits(ComponentCloner cloner) const {
+        if (!cloner || knownClasses_ == 0) return 0;
+        const std::size_t mask = classTraits_.size() - 1;
+        for (std::size_t i = TraitsSlot(cloner, mask);; i = (i + 1) & mask) {
+            const KnownTraits& k = classTraits_[i];
+            if (k.cloner == cloner) return k.traits;
+            if (!k.cloner) return 0;
+        }
+    }
     void SwitchToPendingScene();
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);
@@ -258,16 +266,18 @@ private:
     std::map<std::type_index, SharedSlot> shared_;
     template <class T>
     T& SharedSlotOf(bool content);
-    std::unordered_map<ComponentCloner, std::uint8_t> classTraits_;
-    // The last ClassTraits answers, by class: a piece registers five classes in turn, over
-    // and over.
+    // What is known of each class, in a table addressed by the copy function (open
+    // addressing, at most half full): every component made asks it, a piece's five at a time.
     struct KnownTraits {
         ComponentCloner cloner = nullptr;
         std::uint8_t traits = 0;
     };
-    static constexpr std::size_t kKnownTraits = 8;
-    mutable KnownTraits knownTraits_[kKnownTraits];
-    mutable std::size_t nextKnownTraits_ = 0;
+    std::vector<KnownTraits> classTraits_;
+    std::size_t knownClasses_ = 0;
+    static std::size_t TraitsSlot(ComponentCloner cloner, std::size_t mask) {
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(cloner) >> 4) * 0x9E3779B97F4A7C15ull >> 40) &
+               mask;
+    }
     bool inFrame_ = false;
     bool startsPending_ = false;
     // Enabled and not started yet, in the order enabled; RunStarts starts them in the order of
@@ -289,10 +299,8 @@ private:
     UpdatePass* updatePass_ = nullptr;
     // A component whose OnEnable is about to run: back in its scene's updaters if it left.
     void ListUpdater(Component& c);
-    void QueueStart(Component& c) {
-        startsPending_ = true;
-        startQueue_.emplace_back(&c);
-    }
+    // In the order enabled; RunStarts puts the few that are out of place back in start order.
+    void QueueStart(Component& c);
 };
 
 template <class T>

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Scene.h"
+#include "tests/support/TestEngine.h"
+
+using namespace engine;
+using testing_support::MakeEngine;
+
+namespace {
+
+// Notes its number when it starts.
+struct Starter : Component {
+    std::vector<int>* starts = nullptr;
+    int number = 0;
+    void Start() override { starts->push_back(number); }
+};
+
+// However the components were switched on since the last frame, they start in the order
+// they were made, the surviving objects' first, and each once.
+TEST(StartOrder, ComponentsSwitchedOnInAnyOrderStartInCreationOrder) {
+    constexpr int kCount = 40;
+    struct Case {
+        const char* name;
+        std::vector<int> order;  // the order the objects are activated in
+        int survivor;            // moved to the surviving objects after activation (-1: none)
+        int enabledTwice;        // disabled and enabled again before it starts (-1: none)
+    };
+    // The numbers 0..kCount-1 in the order `at` gives them.
+    auto ordered = [](auto at) {
+        std::vector<int> v;
+        for (int i = 0; i < kCount; ++i) v.push_back(at(i));
+        return v;
+    };
+    const auto inOrder = ordered([](int i) { return i; });
+    const auto allReversed = ordered([](int i) { return kCount - 1 - i; });
+    const auto lastMadeFirst = ordered([](int i) { return i == 0 ? kCount - 1 : i - 1; });
+    const auto aFewSwapped = ordered([](int i) { return i == 10 ? 12 : i == 12 ? 10 : i; });
+    const Case cases[] = {
+        {"in order", inOrder, -1, -1},
+        {"a few swapped", aFewSwapped, -1, -1},
+        {"all reversed", allReversed, -1, -1},
+        {"the last made first", lastMadeFirst, -1, -1},
+        {"one enabled twice", aFewSwapped, -1, 11},
+        {"one moved to the survivors", inOrder, 25, -1},
+        {"reversed, one moved and one enabled twice", allReversed, 7, 30},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<int> starts;
+        std::vector<GameObject*> objects;
+        auto e = MakeEngine([&](Scene& s) {
+            for (int i = 0; i < kCount; ++i) {
+                GameObject& o = s.Create("o" + std::to_string(i));
+                auto& c = o.AddComponent<Starter>();
+                c.starts = &starts;
+                c.number = i;
+                o.SetActive(false);
+                objects.push_back(&o);
+            }
+        });
+        e->Frame(0.1);
+        ASSERT_TRUE(starts.empty());
+        for (int i : k.order) objects[static_cast<std::size_t>(i)]->SetActive(true);
+        if (k.enabledTwice >= 0) {
+            auto* c = objects[static_cast<std::size_t>(k.enabledTwice)]->GetComponent<Starter>();
+            c->SetEnabled(false);
+            c->SetEnabled(true);
+        }
+        if (k.survivor >= 0) e->DontDestroyOnLoad(*objects[static_cast<std::size_t>(k.survivor)]);
+        e->Frame(0.1);
+        std::vector<int> expected;
+        if (k.survivor >= 0) expected.push_back(k.survivor);
+        for (int i = 0; i < kCount; ++i)
+            if (i != k.survivor) expected.push_back(i);
+        EXPECT_EQ(starts, expected);
+        e->Frame(0.1);
+        EXPECT_EQ(starts.size(), static_cast<std::size_t>(kCount)) << "each starts once";
+    }
+}
+
+// Writes its letter on every fixed step; runs `act` (once) first.
+struct Stepper : Component {
+    std::string* journal = nullptr;
+    char letter = '?';
+    std::function<void()> act;
+    void FixedUpdate() override {
+        if (auto f = std::exchange(act, nullptr)) f();
+        *journal += letter;
+    }
+};
+
+// A component that is off for a while is not stepped and comes back in its place in
+// creation order; switched on from inside a step, it is stepped in that step exactly when
+// its place is still ahead.
+TEST(FixedSteps, ComponentsSwitchedOffAndOnKeepTheirPlaceInTheSteps) {
+    enum class How { Disable, Deactivate };
+    struct Case {
+        const char* name;
+        How how;
+        char actor, target;     // in its step, the actor switches the target back on
+        const char* thatStep;   // the journal of that step
+    };
+    const Case cases[] = {
+        {"earlier enables a later one", How::Disable, 'a', 'c', "abcd"},
+        {"earlier activates a later one", How::Deactivate, 'a', 'd', "abcd"},
+        {"later enables an earlier one", How::Disable, 'd', 'b', "acd"},
+        {"later activates the first", How::Deactivate, 'c', 'a', "bcd"},
+        {"a neighbour just ahead", How::Deactivate, 'b', 'c', "abcd"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::string journal;
+        Stepper* by[4] = {};
+        auto e = MakeEngine([&](Scene& s) {
+            for (int i = 0; i < 4; ++i) {
+                const char letter = static_cast<char>('a' + i);
+                by[i] = &s.Create(std::string(1, letter)).AddComponent<Stepper>();
+                by[i]->journal = &journal;
+                by[i]->letter = letter;
+            }
+        });
+        auto step = [&] {  // a frame of exactly one fixed step
+            journal.clear();
+            e->Frame(e->time.fixedDeltaTime);
+            return journal;
+        };
+        Stepper& target = *by[k.target - 'a'];
+        auto set = [&](bool on) {
+            if (k.how == How::Disable)
+                target.SetEnabled(on);
+            else
+                target.gameObject().SetActive(on);
+        };
+        std::string without = "abcd";
+        without.erase(without.find(k.target), 1);
+
+        EXPECT_EQ(step(), "") << "the first steps come before Start";
+        EXPECT_EQ(step(), "abcd");
+        set(false);
+        EXPECT_EQ(step(), without);
+        EXPECT_EQ(step(), without);
+        by[k.actor - 'a']->act = [&] { set(true); };
+        EXPECT_EQ(step(), k.thatStep);
+        EXPECT_EQ(step(), "abcd");
+        // Off and on again between frames: back in its place, stepped once.
+        set(false);
+        EXPECT_EQ(step(), without);
+        set(true);
+        set(false);
+        set(true);
+        EXPECT_EQ(step(), "abcd");
+    }
+}
+
+// One that was never on, because its object starts inactive, steps once it is activated,
+// in its place; and an object moved to the surviving objects while off steps there.
+TEST(FixedSteps, AComponentOffSinceItWasMadeStepsInItsPlaceOnceOn) {
+    std::string journal;
+    GameObject* late = nullptr;
+    auto e = MakeEngine([&](Scene& s) {
+        for (char letter : {'a', 'b', 'c'}) {
+            GameObject& o = s.Create(std::string(1, letter));
+            auto& st = o.AddComponent<Stepper>();
+            st.journal = &journal;
+            st.letter = letter;
+            if (letter == 'b') {
+                o.SetActive(false);
+                late = &o;
+            }
+        }
+    });
+    auto step = [&] {
+        journal.clear();
+        e->Frame(e->time.fixedDeltaTime);
+        return journal;
+    };
+    EXPECT_EQ(step(), "");
+    EXPECT_EQ(step(), "ac");
+    late->SetActive(true);
+    EXPECT_EQ(step(), "ac") << "not started yet";
+    EXPECT_EQ(step(), "abc");
+    late->SetActive(false);
+    EXPECT_EQ(step(), "ac");
+    e->DontDestroyOnLoad(*late);
+    EXPECT_EQ(step(), "ac");
+    late->SetActive(true);
+    EXPECT_EQ(step(), "bac") << "the surviving objects step first";
+    EXPECT_EQ(step(), "bac");
+}
+
+}  // namespace
