@@ -395,8 +395,7 @@ GameObject& Engine::Instantiate(const GameObject& original, glm::vec3 position, 
     Scene& scene = InstantiateTarget(parent);
     GameObject& copy = CloneInto(original, scene, parent);
     // Placed before Awake runs, so Awake sees where it stands.
-    copy.transform.SetPosition(position);
-    copy.transform.SetRotation(rotation);
+    copy.transform.SetPositionAndRotation(position, rotation);
     WakeCopy(copy);
     return copy;
 }
