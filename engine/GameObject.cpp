@@ -114,6 +114,14 @@ GameObject::~GameObject() {
     for (auto& c : components_) c->owner_ = nullptr;
 }
 
+GameObject::GameObject(Scene& scene, const GameObject& src)
+    : name(src.name), tag(src.tag), scene_(&scene), activeSelf_(src.activeSelf_), componentStamp_(++lastComponentStamp) {
+    transform.localPosition = src.transform.localPosition;
+    transform.localRotation = src.transform.localRotation;
+    transform.localScale = src.transform.localScale;
+    transform.owner = this;
+}
+
 Engine& GameObject::engine() const { return scene_->engine(); }
 
 Component& GameObject::Attach(std::unique_ptr<Component> c, Component::Cloner cloner,

@@ -137,6 +137,10 @@ private:
     friend class Engine;
     friend class Component;
 
+    // A new object of the scene with src's name, tag, placement and own active flag (no
+    // parent, components or children yet): the shell of a copy, its strings copied once.
+    GameObject(Scene& scene, const GameObject& src);
+
     Component& Attach(std::unique_ptr<Component> c, Component::Cloner cloner, const std::function<void(Component&)>& init);
     void UpdateActiveInHierarchy(bool parentActive, bool notify);
     void MoveToScene(Scene& scene);

@@ -144,3 +144,52 @@ TEST(TransformWorld, ACopyIsPlacedInItsParentsSpaceBeforeItWakes) {
     EXPECT_NEAR(seen.y, at.y, 1e-4f);
     EXPECT_EQ(Bits(copy.transform.localRotation), Bits(glm::inverse(RefRotation(*parent)) * glm::quat(1, 0, 0, 0)));
 }
+
+TEST(CopyShell, ACopyCarriesNameTagPlacementAndActiveFlagOfEachObjectOfTheTree) {
+    GameObject* original = nullptr;
+    auto e = MakeEngine([&](Scene& s) {
+        // Names past the short-string size and a child that is off, under one that is on.
+        original = &s.Create("A template whose name is long enough to be kept apart");
+        original->tag = "Piece with a long tag, kept apart too";
+        original->transform.localPosition = {1.0f, 2.0f, 3.0f};
+        original->transform.localScale = {0.5f, 2.0f, 1.0f};
+        GameObject& off = s.Create("Off child", original);
+        off.tag = "Off";
+        off.transform.localRotation = glm::quat(glm::radians(glm::vec3(0, 0, 30.0f)));
+        off.SetActive(false);
+        s.Create("On grandchild", &off).tag = "Grand";
+    });
+    GameObject& copy = e->Instantiate(*original);
+    ASSERT_EQ(copy.childCount(), 1);
+    GameObject& off = *copy.GetChild(0);
+    ASSERT_EQ(off.childCount(), 1);
+    GameObject& grand = *off.GetChild(0);
+    EXPECT_EQ(copy.name, original->name);
+    EXPECT_EQ(copy.tag, original->tag);
+    EXPECT_EQ(Bits(copy.transform.localPosition), Bits(original->transform.localPosition));
+    EXPECT_EQ(Bits(copy.transform.localScale), Bits(original->transform.localScale));
+    EXPECT_EQ(off.name, "Off child");
+    EXPECT_EQ(off.tag, "Off");
+    EXPECT_EQ(Bits(off.transform.localRotation), Bits(original->GetChild(0)->transform.localRotation));
+    EXPECT_FALSE(off.activeSelf());
+    EXPECT_FALSE(off.activeInHierarchy());
+    EXPECT_EQ(grand.tag, "Grand");
+    EXPECT_TRUE(grand.activeSelf());
+    EXPECT_FALSE(grand.activeInHierarchy());
+    EXPECT_EQ(&grand.scene(), &copy.scene());
+    // The copy's strings are its own.
+    copy.name += " (changed)";
+    EXPECT_EQ(original->name, "A template whose name is long enough to be kept apart");
+}
+
+TEST(CopyShell, ACopyUnderAParentOfAnotherSceneJoinsThatScene) {
+    GameObject* original = nullptr;
+    auto e = MakeEngine([&](Scene& s) { original = &s.Create("Original"); });
+    GameObject& keeper = e->activeScene()->Create("Keeper");
+    e->DontDestroyOnLoad(keeper);
+    ASSERT_NE(&keeper.scene(), e->activeScene());
+    GameObject& copy = e->Instantiate(*original, &keeper);
+    EXPECT_EQ(&copy.scene(), &keeper.scene());
+    EXPECT_EQ(copy.parent(), &keeper);
+    EXPECT_EQ(keeper.GetChild(0), &copy);
+}
