@@ -323,12 +323,7 @@ void Engine::DontDestroyOnLoad(GameObject& obj) {
 // --- Objects -----------------------------------------------------------------------------
 
 GameObject& Engine::CopyObjectShell(const GameObject& src, Scene& scene, GameObject* parent) {
-    GameObject& obj = scene.Create(src.name, parent);
-    obj.tag = src.tag;
-    obj.transform.localPosition = src.transform.localPosition;
-    obj.transform.localRotation = src.transform.localRotation;
-    obj.transform.localScale = src.transform.localScale;
-    obj.activeSelf_ = src.activeSelf_;
+    GameObject& obj = scene.CreateShell(src, parent);
     obj.components_.reserve(src.components_.size());
     if (!src.children_.empty()) obj.children_.reserve(src.children_.size());
     return obj;
@@ -403,8 +398,7 @@ GameObject& Engine::Instantiate(const GameObject& original, glm::vec3 position, 
     Scene& scene = InstantiateTarget(parent);
     GameObject& copy = CloneInto(original, scene, parent);
     // Placed before Awake runs, so Awake sees where it stands.
-    copy.transform.SetPosition(position);
-    copy.transform.SetRotation(rotation);
+    copy.transform.SetPositionAndRotation(position, rotation);
     WakeCopy(copy);
     return copy;
 }

@@ -10,30 +10,75 @@ namespace engine {
 
 // --- Transform ---------------------------------------------------------------------------
 
+namespace {
+
+// The world position, rotation and scale of a transform. A level applies its parent's values
+// to its own locals by the one formula TransformPoint states, in the same order, so a pose
+// worked out in one walk up gives every float the per-value functions give.
+struct Pose {
+    glm::vec3 position;
+    glm::quat rotation;
+    glm::vec3 scale;
+};
+
+Pose PoseOf(const Transform& t) {
+    const Transform* p = t.parentTransform();
+    if (!p) return {t.localPosition, t.localRotation, t.localScale};
+    const Pose up = PoseOf(*p);
+    return {up.position + up.rotation * (up.scale * t.localPosition), up.rotation * t.localRotation,
+            up.scale * t.localScale};
+}
+
+glm::vec3 Unscaled(const glm::vec3& v, const glm::vec3& s) {
+    auto safe = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+    return {safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
+}
+
+}  // namespace
+
 glm::vec3 Transform::position() const {
-    const GameObject* p = owner ? owner->parent() : nullptr;
+    const Transform* p = parentTransform();
     if (!p) return localPosition;
-    return p->transform.TransformPoint(localPosition);
+    const Pose up = PoseOf(*p);
+    return up.position + up.rotation * (up.scale * localPosition);
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
-    const GameObject* p = owner ? owner->parent() : nullptr;
-    localPosition = p ? p->transform.InverseTransformPoint(world) : world;
+    const Transform* p = parentTransform();
+    if (!p) {
+        localPosition = world;
+        return;
+    }
+    const Pose up = PoseOf(*p);
+    localPosition = Unscaled(glm::inverse(up.rotation) * (world - up.position), up.scale);
+}
+
+void Transform::SetPositionAndRotation(const glm::vec3& world, const glm::quat& worldRotation) {
+    const Transform* p = parentTransform();
+    if (!p) {
+        localPosition = world;
+        localRotation = worldRotation;
+        return;
+    }
+    const Pose up = PoseOf(*p);
+    const glm::quat inverse = glm::inverse(up.rotation);
+    localPosition = Unscaled(inverse * (world - up.position), up.scale);
+    localRotation = inverse * worldRotation;
 }
 
 glm::quat Transform::rotation() const {
-    const GameObject* p = owner ? owner->parent() : nullptr;
-    return p ? p->transform.rotation() * localRotation : localRotation;
+    const Transform* p = parentTransform();
+    return p ? p->rotation() * localRotation : localRotation;
 }
 
 void Transform::SetRotation(const glm::quat& world) {
-    const GameObject* p = owner ? owner->parent() : nullptr;
-    localRotation = p ? glm::inverse(p->transform.rotation()) * world : world;
+    const Transform* p = parentTransform();
+    localRotation = p ? glm::inverse(p->rotation()) * world : world;
 }
 
 glm::vec3 Transform::lossyScale() const {
-    const GameObject* p = owner ? owner->parent() : nullptr;
-    return p ? p->transform.lossyScale() * localScale : localScale;
+    const Transform* p = parentTransform();
+    return p ? p->lossyScale() * localScale : localScale;
 }
 
 glm::vec3 Transform::eulerAngles() const { return glm::degrees(glm::eulerAngles(rotation())); }
@@ -41,14 +86,13 @@ glm::vec3 Transform::eulerAngles() const { return glm::degrees(glm::eulerAngles(
 void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(glm::quat(glm::radians(degrees))); }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    return position() + rotation() * (lossyScale() * local);
+    const Pose pose = PoseOf(*this);
+    return pose.position + pose.rotation * (pose.scale * local);
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-    glm::vec3 s = lossyScale();
-    glm::vec3 v = glm::inverse(rotation()) * (world - position());
-    auto safe = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
-    return {safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
+    const Pose pose = PoseOf(*this);
+    return Unscaled(glm::inverse(pose.rotation) * (world - pose.position), pose.scale);
 }
 
 // --- GameObject --------------------------------------------------------------------------
@@ -68,6 +112,14 @@ GameObject::GameObject(Scene& scene, std::string n)
 GameObject::~GameObject() {
     MarkDead();
     for (auto& c : components_) c->owner_ = nullptr;
+}
+
+GameObject::GameObject(Scene& scene, const GameObject& src)
+    : name(src.name), tag(src.tag), scene_(&scene), activeSelf_(src.activeSelf_), componentStamp_(++lastComponentStamp) {
+    transform.localPosition = src.transform.localPosition;
+    transform.localRotation = src.transform.localRotation;
+    transform.localScale = src.transform.localScale;
+    transform.owner = this;
 }
 
 Engine& GameObject::engine() const { return scene_->engine(); }

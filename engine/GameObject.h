@@ -37,6 +37,8 @@ struct Transform {
     void SetPosition(const glm::vec3& world);
     glm::quat rotation() const;
     void SetRotation(const glm::quat& world);
+    // SetPosition then SetRotation, walking up to the parent once.
+    void SetPositionAndRotation(const glm::vec3& world, const glm::quat& worldRotation);
     glm::vec3 lossyScale() const;
     // Euler angles in degrees, as authored.
     glm::vec3 eulerAngles() const;
@@ -47,6 +49,8 @@ struct Transform {
     glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
 
     GameObject& gameObject() const { return *owner; }
+    // The transform this one is relative to: its object's parent's, or null at the root.
+    inline const Transform* parentTransform() const;
 
 private:
     friend class GameObject;
@@ -133,6 +137,10 @@ private:
     friend class Engine;
     friend class Component;
 
+    // A new object of the scene with src's name, tag, placement and own active flag (no
+    // parent, components or children yet): the shell of a copy, its strings copied once.
+    GameObject(Scene& scene, const GameObject& src);
+
     Component& Attach(std::unique_ptr<Component> c, Component::Cloner cloner, const std::function<void(Component&)>& init);
     void UpdateActiveInHierarchy(bool parentActive, bool notify);
     void MoveToScene(Scene& scene);
@@ -147,6 +155,11 @@ private:
     bool destroyRequested_ = false;
     std::uint64_t componentStamp_;
 };
+
+const Transform* Transform::parentTransform() const {
+    const GameObject* p = owner ? owner->parent() : nullptr;
+    return p ? &p->transform : nullptr;
+}
 
 // The first T of an object, searched again only when the object's components have changed
 // since (or another object is asked about): what GetComponent<T> would answer, for code that

@@ -20,7 +20,15 @@ Scene::~Scene() {
 
 GameObject& Scene::Create(std::string name, GameObject* parent) {
     if (parent && &parent->scene() != this) return parent->scene().Create(std::move(name), parent);
-    auto obj = std::make_unique<GameObject>(*this, std::move(name));
+    return Place(std::make_unique<GameObject>(*this, std::move(name)), parent);
+}
+
+GameObject& Scene::CreateShell(const GameObject& src, GameObject* parent) {
+    if (parent && &parent->scene() != this) return parent->scene().CreateShell(src, parent);
+    return Place(std::unique_ptr<GameObject>(new GameObject(*this, src)), parent);
+}
+
+GameObject& Scene::Place(std::unique_ptr<GameObject> obj, GameObject* parent) {
     GameObject& ref = *obj;
     if (parent) {
         ref.parent_ = parent;

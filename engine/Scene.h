@@ -52,6 +52,9 @@ private:
     friend class GameObject;
     friend class Component;
 
+    // A copy's shell (GameObject's copying constructor) placed like Create places a new object.
+    GameObject& CreateShell(const GameObject& src, GameObject* parent);
+    GameObject& Place(std::unique_ptr<GameObject> obj, GameObject* parent);
     void Register(Component& c);
     // Lists a component that wants its Update again: it joins the next update pass.
     void AddUpdater(Component& c);
