@@ -91,6 +91,52 @@ inline void FreeObject(void* block, std::size_t size) noexcept {
     store::FreeSlow(block, size);
 }
 
+// A counted hold on a T made in the store, which counts its holders in `holders`; the last
+// holder to let go ends and frees it. The count is plain: an engine and all it holds live on
+// one thread, and these holds are copied by the dozen in every board search and routine start.
+template <class T>
+class Counted {
+public:
+    Counted() = default;
+    Counted(std::nullptr_t) noexcept {}
+    explicit Counted(T* p) noexcept : p_(p) {
+        if (p_) ++p_->holders;
+    }
+    static Counted Make() { return Counted(new (AllocateObject(sizeof(T))) T()); }
+    Counted(const Counted& o) noexcept : Counted(o.p_) {}
+    Counted(Counted&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    Counted& operator=(const Counted& o) noexcept {
+        Counted(o).swap(*this);
+        return *this;
+    }
+    Counted& operator=(Counted&& o) noexcept {
+        Counted(static_cast<Counted&&>(o)).swap(*this);
+        return *this;
+    }
+    ~Counted() {
+        if (p_ && --p_->holders == 0) {
+            p_->~T();
+            FreeObject(p_, sizeof(T));
+        }
+    }
+
+    void reset() noexcept { Counted().swap(*this); }
+    void swap(Counted& o) noexcept {
+        T* t = p_;
+        p_ = o.p_;
+        o.p_ = t;
+    }
+    T* get() const noexcept { return p_; }
+    T* operator->() const noexcept { return p_; }
+    T& operator*() const noexcept { return *p_; }
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    bool operator==(const Counted& o) const noexcept { return p_ == o.p_; }
+    bool operator==(std::nullptr_t) const noexcept { return p_ == nullptr; }
+
+private:
+    T* p_ = nullptr;
+};
+
 // An allocator over the same store, for the shared lives of objects (std::allocate_shared).
 template <class T>
 struct ObjectAllocator {

@@ -23,52 +23,7 @@ struct Life {
 };
 
 // A counted hold on a Life; the last holder to let go frees it.
-class LifeHandle {
-public:
-    LifeHandle() = default;
-    LifeHandle(std::nullptr_t) {}
-    static LifeHandle Make() {
-        Life* l = new (AllocateObject(sizeof(Life))) Life{};
-        return LifeHandle(l);
-    }
-    LifeHandle(const LifeHandle& o) noexcept : life_(o.life_) {
-        if (life_) ++life_->holders;
-    }
-    LifeHandle(LifeHandle&& o) noexcept : life_(o.life_) { o.life_ = nullptr; }
-    LifeHandle& operator=(const LifeHandle& o) noexcept {
-        if (o.life_) ++o.life_->holders;
-        Release();
-        life_ = o.life_;
-        return *this;
-    }
-    LifeHandle& operator=(LifeHandle&& o) noexcept {
-        if (this != &o) {
-            Release();
-            life_ = o.life_;
-            o.life_ = nullptr;
-        }
-        return *this;
-    }
-    ~LifeHandle() { Release(); }
-
-    Life* get() const { return life_; }
-    Life* operator->() const { return life_; }
-    explicit operator bool() const { return life_ != nullptr; }
-    void reset() noexcept {
-        Release();
-        life_ = nullptr;
-    }
-
-private:
-    explicit LifeHandle(Life* l) : life_(l) { ++l->holders; }
-    void Release() noexcept {
-        if (life_ && --life_->holders == 0) {
-            life_->~Life();
-            FreeObject(life_, sizeof(Life));
-        }
-    }
-    Life* life_ = nullptr;
-};
+using LifeHandle = Counted<Life>;
 }  // namespace detail
 
 // Thrown when a null Ref is dereferenced. The engine catches it around every component

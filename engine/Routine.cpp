@@ -111,10 +111,7 @@ bool WaitWhile::await_suspend(Routine::Handle h) {
 
 // ---------------------------------------------------------------------------------------
 
-detail::RoutineRef RoutineState::Make() {
-    void* block = AllocateObject(sizeof(RoutineState));
-    return detail::RoutineRef(new (block) RoutineState());
-}
+detail::RoutineRef RoutineState::Make() { return detail::RoutineRef::Make(); }
 
 RoutineScheduler::~RoutineScheduler() { StopAll(); }
 

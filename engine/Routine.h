@@ -21,36 +21,8 @@ class RoutineScheduler;
 namespace detail {
 struct RoutineState;
 
-// A counted reference to a routine's state. The count is plain: an engine and its routines
-// live on one thread, and routines are started by the hundred every move.
-class RoutineRef {
-public:
-    RoutineRef() = default;
-    explicit RoutineRef(RoutineState* s) noexcept;
-    RoutineRef(const RoutineRef& o) noexcept : RoutineRef(o.s_) {}
-    RoutineRef(RoutineRef&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
-    RoutineRef& operator=(const RoutineRef& o) noexcept {
-        RoutineRef(o).swap(*this);
-        return *this;
-    }
-    RoutineRef& operator=(RoutineRef&& o) noexcept {
-        RoutineRef(std::move(o)).swap(*this);
-        return *this;
-    }
-    ~RoutineRef();
-
-    void reset() noexcept { RoutineRef().swap(*this); }
-    void swap(RoutineRef& o) noexcept { std::swap(s_, o.s_); }
-    RoutineState* get() const noexcept { return s_; }
-    RoutineState* operator->() const noexcept { return s_; }
-    RoutineState& operator*() const noexcept { return *s_; }
-    explicit operator bool() const noexcept { return s_ != nullptr; }
-    bool operator==(const RoutineRef& o) const noexcept { return s_ == o.s_; }
-    bool operator==(std::nullptr_t) const noexcept { return s_ == nullptr; }
-
-private:
-    RoutineState* s_ = nullptr;
-};
+// A counted reference to a routine's state (freed with its last reference).
+using RoutineRef = Counted<RoutineState>;
 }  // namespace detail
 
 // A timed routine: a C++20 coroutine started on a component with StartRoutine. It runs at
@@ -180,7 +152,7 @@ struct RoutineState {
     enum class Wait { None, Frame, GameTime, RealTime, EndOfFrame, Until, Routine };
 
     Routine::Handle handle;
-    std::uint32_t refs = 0;  // RoutineRefs to it; freed at none
+    std::uint32_t holders = 0;  // RoutineRefs to it; freed at none
     RoutineScheduler* scheduler = nullptr;
     Component* owner = nullptr;
     LifeHandle ownerLife;
@@ -206,17 +178,6 @@ struct RoutineState {
 
     static RoutineRef Make();
 };
-
-inline RoutineRef::RoutineRef(RoutineState* s) noexcept : s_(s) {
-    if (s_) ++s_->refs;
-}
-
-inline RoutineRef::~RoutineRef() {
-    if (s_ && --s_->refs == 0) {
-        s_->~RoutineState();
-        FreeObject(s_, sizeof(RoutineState));
-    }
-}
 
 }  // namespace detail
 
