@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "board/LevelManager.h"
 #include "engine/Animator.h"
@@ -18,6 +19,44 @@ LevelManager* LevelManagerOf(MyGrid& g) {
     return lm ? lm : g.GetComponent<LevelManager>();
 }
 }  // namespace
+
+MyGamePiece& MyGamePiece::operator=(const MyGamePiece& other) {
+    if (this == &other) return *this;
+    Component::operator=(other);
+    color = other.color;
+    engine::AssignIfChanged(NormalSprites, other.NormalSprites);
+    engine::AssignIfChanged(ClearAnimation, other.ClearAnimation);
+    engine::AssignIfChanged(HelpAnimation, other.HelpAnimation);
+    engine::AssignIfChanged(HelpAnimationRight, other.HelpAnimationRight);
+    engine::AssignIfChanged(HelpAnimationLeft, other.HelpAnimationLeft);
+    engine::AssignIfChanged(HelpAnimationTop, other.HelpAnimationTop);
+    engine::AssignIfChanged(HelpAnimationBottom, other.HelpAnimationBottom);
+    StopAfterEnd = other.StopAfterEnd;
+    engine::AssignIfChanged(steps, other.steps);
+    stepAudio = other.stepAudio;
+    currentStep = other.currentStep;
+    clearByMatch = other.clearByMatch;
+    clearByResetBoard = other.clearByResetBoard;
+    moveByFillBoard = other.moveByFillBoard;
+    myFamily = other.myFamily;
+    engine::AssignIfChanged(myFamilyColors, other.myFamilyColors);
+    x = other.x;
+    y = other.y;
+    type = other.type;
+    grid = other.grid;
+    levelManager = other.levelManager;
+    boardBuild = other.boardBuild;
+    animator_ = other.animator_;
+    hintPlayed_ = other.hintPlayed_;
+    engine::AssignIfChanged(watchedState_, other.watchedState_);
+    watchedCycle_ = other.watchedCycle_;
+    return *this;
+}
+// A member added to the class must be assigned above too; its size on the desktop build says
+// when the list of members has changed.
+#if defined(__GLIBCXX__) && UINTPTR_MAX > 0xFFFFFFFFu
+static_assert(sizeof(MyGamePiece) == 544, "a member was added or removed: assign it in operator= too");
+#endif
 
 void MyGamePiece::Awake() {
     myFamilyColors.clear();

@@ -28,6 +28,14 @@ class LevelManager;
 // piece's Animator; their lengths are the states' lengths.
 class MyGamePiece : public engine::Component {
   public:
+    // Assigned member by member, as copied (kept copies of templates are made over so).
+    using AssignsLikeCopy = MyGamePiece;
+    MyGamePiece() = default;
+    MyGamePiece(const MyGamePiece&) = default;
+    // Every member as the copy constructor copies it; the template's strings and lists, which
+    // a kept copy mostly still holds, are only written when they differ.
+    MyGamePiece& operator=(const MyGamePiece& other);
+
     // --- Template values -----------------------------------------------------------------
     int color = -1;                          // the goal kind the piece counts toward
     std::vector<std::string> NormalSprites;  // normal pieces: the sprite of each colour

@@ -26,6 +26,9 @@ namespace engine {
 // keepStateOnDisable.
 class Animator : public Component {
 public:
+    // Assigned member by member, as copied (kept copies of templates are made over so).
+    using AssignsLikeCopy = Animator;
+
     Animator() = default;
     explicit Animator(std::shared_ptr<const AnimatorController> c) { SetController(std::move(c)); }
     Animator(const Animator&) = default;

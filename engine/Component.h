@@ -39,7 +39,6 @@ public:
           noUpdate_(other.noUpdate_),
           noFixedUpdate_(other.noFixedUpdate_),
           updateResting_(other.updateResting_) {}
-    Component& operator=(const Component&) = delete;
     ~Component() override;
 
     virtual void Awake() {}
@@ -95,6 +94,17 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
 
 protected:
+    // What the copy constructor takes from its source, and nothing else: a class whose
+    // assignment gives what its copy constructor gives may declare so (AssignsLikeCopy), and a
+    // kept copy of a destroyed object is then made over by assignment from the template.
+    Component& operator=(const Component& other) {
+        enabled_ = other.enabled_;
+        noUpdate_ = other.noUpdate_;
+        noFixedUpdate_ = other.noFixedUpdate_;
+        updateResting_ = other.updateResting_;
+        return *this;
+    }
+
     // A component whose Update has nothing to do for a while leaves the frame loop with
     // false and comes back with true (from the next frame on, if it had left). FixedUpdate
     // is not affected.
@@ -108,9 +118,13 @@ private:
     friend class RoutineScheduler;
 
     using Cloner = std::unique_ptr<Component> (*)(const Component&);
+    // Assigns a component of the class from another (null: the class does not declare that
+    // assignment gives what copying gives).
+    using Assigner = void (*)(Component& into, const Component& from);
 
     GameObject* owner_ = nullptr;
     Cloner cloner_ = nullptr;
+    Assigner assigner_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and no OnDisable since
@@ -124,6 +138,25 @@ private:
     std::size_t slot_ = 0;        // its place in the scene's component list
     std::vector<detail::RoutineRef> routines_;
 };
+
+// A class states that assigning one of its objects from another gives exactly what copy
+// construction gives (every member copied alike, nothing counted or registered on the way) by
+// naming itself: `using AssignsLikeCopy = MyClass;`. A subclass does not inherit the claim;
+// it must make it again, naming itself.
+template <class T>
+concept AssignsLikeCopy = requires { typename T::AssignsLikeCopy; } &&
+                          std::is_same_v<typename T::AssignsLikeCopy, T> && std::is_copy_assignable_v<T> &&
+                          std::is_copy_constructible_v<T>;
+
+// Helpers of such assignments: a string or list already equal to its source is left as it is,
+// which costs less than copying it over again (a kept copy mostly still holds its template's).
+inline void AssignIfChanged(std::string& to, const std::string& from) {
+    if (to.size() != from.size() || to.compare(from) != 0) to = from;
+}
+template <class T>
+void AssignIfChanged(std::vector<T>& to, const std::vector<T>& from) {
+    if (to != from) to = from;
+}
 
 namespace detail {
 // The component as a T, or null. A search asks this of component after component, most of

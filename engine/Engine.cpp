@@ -52,6 +52,7 @@ Engine::~Engine() {
     prefs.Save();
     graveyard_.clear();
     componentGraveyard_.clear();
+    keptCopies_.clear();
 }
 
 HttpClient& Engine::http() {
@@ -337,6 +338,7 @@ Component* Engine::CopyComponentOnto(const Component& c, GameObject& obj, Scene&
     }
     copy->owner_ = &obj;
     copy->cloner_ = c.cloner_;
+    copy->assigner_ = c.assigner_;
     Component& ref = *copy;
     obj.components_.push_back(std::move(copy));
     scene.Register(ref);
@@ -386,9 +388,111 @@ Scene& Engine::InstantiateTarget(GameObject* parent) {
     return active_ ? *active_ : *persistent_;
 }
 
+GameObject& Engine::MakeCopy(const GameObject& original, Scene& scene, GameObject* parent) {
+    if (!settings_.keepCopies || original.scene_->kind() != Scene::Kind::Templates) return CloneInto(original, scene, parent);
+    // Only templates: they never run, so what a copy is made from stays as it was made.
+    std::int32_t index = original.keptCopies_;
+    if (index < 0 || static_cast<std::size_t>(index) >= keptCopies_.size() || keptCopies_[index].source != &original ||
+        !keptCopies_[index].sourceLife->alive) {
+        index = static_cast<std::int32_t>(keptCopies_.size());
+        keptCopies_.push_back({&original, original.Life(), {}});
+        original.keptCopies_ = index;
+    }
+    std::vector<std::unique_ptr<GameObject>>& trees = keptCopies_[static_cast<std::size_t>(index)].trees;
+    GameObject* copy = nullptr;
+    while (!copy && !trees.empty()) {
+        std::unique_ptr<GameObject> kept = std::move(trees.back());
+        trees.pop_back();
+        if (FitsAsCopy(*kept, original)) copy = &RemakeCopy(std::move(kept), original, scene, parent);
+    }
+    if (!copy) copy = &CloneInto(original, scene, parent);
+    copy->keptAs_ = index;
+    return *copy;
+}
+
+bool Engine::FitsAsCopy(const GameObject& kept, const GameObject& src) {
+    std::size_t i = 0;
+    for (const auto& c : src.components_) {
+        if (c->destroyRequested_) continue;
+        if (i >= kept.components_.size()) return false;
+        // The copy function is the class's own: the same one, the same class.
+        const Component& k = *kept.components_[i++];
+        if (!c->assigner_ || k.cloner_ != c->cloner_) return false;
+    }
+    if (i != kept.components_.size() || kept.children_.size() != src.children_.size()) return false;
+    for (std::size_t n = 0; n < src.children_.size(); ++n)
+        if (!FitsAsCopy(*kept.children_[n], *src.children_[n])) return false;
+    return true;
+}
+
+GameObject& Engine::RemakeCopy(std::unique_ptr<GameObject> kept, const GameObject& src, Scene& scene,
+                               GameObject* parent) {
+    // Where CreateShell would put a new object.
+    Scene& target = parent && &parent->scene() != &scene ? parent->scene() : scene;
+    GameObject& obj = *kept;
+    if (parent)
+        parent->children_.push_back(std::move(kept));
+    else
+        target.roots_.push_back(std::move(kept));
+    RemakeInto(obj, src, target, parent);
+    return obj;
+}
+
+void Engine::RemakeInto(GameObject& obj, const GameObject& src, Scene& scene, GameObject* parent) {
+    // In CloneInto's order: the object, its components one by one (each listed in the scene
+    // as it is made), then its children.
+    obj.Renew();
+    AssignIfChanged(obj.name, src.name);
+    AssignIfChanged(obj.tag, src.tag);
+    obj.transform.localPosition = src.transform.localPosition;
+    obj.transform.localRotation = src.transform.localRotation;
+    obj.transform.localScale = src.transform.localScale;
+    obj.scene_ = &scene;
+    obj.parent_ = parent;
+    obj.activeSelf_ = src.activeSelf_;
+    obj.activeInHierarchy_ = src.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
+    obj.destroyRequested_ = false;
+    obj.keptAs_ = -1;
+    obj.NoteComponentsChanged();
+    std::size_t i = 0;
+    for (const auto& from : src.components_) {
+        if (from->destroyRequested_) continue;
+        Component& c = *obj.components_[i++];
+        from->assigner_(c, *from);
+        c.Renew();
+        c.owner_ = &obj;
+        c.awoken_ = false;
+        c.enabledCalled_ = false;
+        c.started_ = false;
+        c.destroyRequested_ = false;
+        c.inUpdaters_ = false;
+        c.serial_ = 0;
+        c.slot_ = 0;
+        scene.Register(c);
+    }
+    obj.NoteComponentsChanged();
+    for (std::size_t n = 0; n < src.children_.size(); ++n) RemakeInto(*obj.children_[n], *src.children_[n], scene, &obj);
+}
+
+void Engine::KeepCopy(std::unique_ptr<GameObject>& tree) {
+    const auto index = static_cast<std::size_t>(tree->keptAs_);
+    if (index >= keptCopies_.size()) return;
+    KeptCopies& store = keptCopies_[index];
+    if (!store.sourceLife->alive || store.trees.size() >= kKeptCopiesPerTemplate || !FitsAsCopy(*tree, *store.source))
+        return;
+    // What its end would do: no routine outlives it (one started from OnDestroy included).
+    StopRoutinesOfTree(*tree);
+    store.trees.push_back(std::move(tree));
+}
+
+void Engine::StopRoutinesOfTree(GameObject& obj) {
+    for (auto& c : obj.components_) c->StopAllRoutines();
+    for (auto& ch : obj.children_) StopRoutinesOfTree(*ch);
+}
+
 GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) {
     Scene& scene = InstantiateTarget(parent);
-    GameObject& copy = CloneInto(original, scene, parent);
+    GameObject& copy = MakeCopy(original, scene, parent);
     WakeCopy(copy);
     return copy;
 }
@@ -396,7 +500,7 @@ GameObject& Engine::Instantiate(const GameObject& original, GameObject* parent) 
 GameObject& Engine::Instantiate(const GameObject& original, glm::vec3 position, glm::quat rotation,
                                 GameObject* parent) {
     Scene& scene = InstantiateTarget(parent);
-    GameObject& copy = CloneInto(original, scene, parent);
+    GameObject& copy = MakeCopy(original, scene, parent);
     // Placed before Awake runs, so Awake sees where it stands.
     copy.transform.SetPositionAndRotation(position, rotation);
     WakeCopy(copy);
@@ -519,6 +623,10 @@ void Engine::DestroyPending() {
     }
     for (Scene* s : {active_.get(), persistent_.get(), templates_.get()})
         if (s && (s->componentsDirty_ || s->updatersDirty_)) s->CompactComponents();
+    // No list of a scene points at the dead any more: copies of templates may be kept (those
+    // not kept are freed with the rest, in the same order).
+    for (auto& tree : graveyard_)
+        if (tree->keptAs_ >= 0) KeepCopy(tree);
     graveyard_.clear();
     componentGraveyard_.clear();
 }

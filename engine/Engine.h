@@ -61,6 +61,10 @@ struct EngineSettings {
     // sliding to its cell) ends at once instead of taking a step every frame, so
     // fast-forwarding jumps from one event of the game to the next.
     bool instantMotion = false;
+    // Destroyed copies of templates are kept and made over into later copies of the same
+    // template (Engine::KeepCopy). Off in the sanitizer build by default, so a stale pointer to
+    // a destroyed copy is caught there as a use after free instead of reaching a new copy.
+    bool keepCopies = detail::store::kPooled;
 };
 
 // The whole state of one game: scenes, time, input, randomness, preferences, routines and
@@ -214,6 +218,21 @@ private:
     // when its class cannot be copied).
     GameObject& CopyObjectShell(const GameObject& src, Scene& scene, GameObject* parent);
     Component* CopyComponentOnto(const Component& c, GameObject& obj, Scene& scene);
+    // A copy of `original` with its children and components, before it wakes: a kept copy of
+    // the same template made over when there is one, else a new one (CloneInto).
+    GameObject& MakeCopy(const GameObject& original, Scene& scene, GameObject* parent);
+    // The tree `kept` has the shape of `src` (objects, their children and components, class by
+    // class, every class assignable like copied), so it can be made over into a copy of it.
+    static bool FitsAsCopy(const GameObject& kept, const GameObject& src);
+    // Makes the kept tree over into what CloneInto would make of `src` in `scene`: the same
+    // names, placement, fields, creation order and places in the scene's lists, and new lives.
+    GameObject& RemakeCopy(std::unique_ptr<GameObject> kept, const GameObject& src, Scene& scene,
+                           GameObject* parent);
+    void RemakeInto(GameObject& obj, const GameObject& src, Scene& scene, GameObject* parent);
+    // A destroyed copy of a template at the end of its frame: kept for the next copy when it
+    // still has the template's shape and there is room (taken from `tree`), else left to be freed.
+    void KeepCopy(std::unique_ptr<GameObject>& tree);
+    static void StopRoutinesOfTree(GameObject& obj);
     std::unique_ptr<Scene> BuildScene(std::size_t index);
     void Activate(Scene& scene);
     void Unload(std::unique_ptr<Scene>& scene);
@@ -253,6 +272,15 @@ private:
     std::vector<Ref<Component>> componentDestroyBatch_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    // Destroyed copies kept per template (GameObject::keptCopies_ is the index), each with the
+    // template's life so a store of a template that has gone is never used again.
+    struct KeptCopies {
+        const GameObject* source = nullptr;
+        detail::LifeHandle sourceLife;
+        std::vector<std::unique_ptr<GameObject>> trees;
+    };
+    static constexpr std::size_t kKeptCopiesPerTemplate = 192;
+    std::vector<KeptCopies> keptCopies_;
     // Lists of a tree's objects, parents first, kept for the next walk of a copy or a
     // destroyed tree (a walk inside another's callbacks takes one of its own).
     std::vector<std::vector<GameObject*>> spareWalks_;

@@ -125,9 +125,10 @@ GameObject::GameObject(Scene& scene, const GameObject& src)
 Engine& GameObject::engine() const { return scene_->engine(); }
 
 Component& GameObject::Attach(std::unique_ptr<Component> c, Component::Cloner cloner,
-                              const std::function<void(Component&)>& init) {
+                              Component::Assigner assigner, const std::function<void(Component&)>& init) {
     c->owner_ = this;
     c->cloner_ = cloner;
+    c->assigner_ = assigner;
     Component& ref = *c;
     components_.push_back(std::move(c));
     NoteComponentsChanged();

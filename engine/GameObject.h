@@ -141,7 +141,8 @@ private:
     // parent, components or children yet): the shell of a copy, its strings copied once.
     GameObject(Scene& scene, const GameObject& src);
 
-    Component& Attach(std::unique_ptr<Component> c, Component::Cloner cloner, const std::function<void(Component&)>& init);
+    Component& Attach(std::unique_ptr<Component> c, Component::Cloner cloner, Component::Assigner assigner,
+                      const std::function<void(Component&)>& init);
     void UpdateActiveInHierarchy(bool parentActive, bool notify);
     void MoveToScene(Scene& scene);
     void NoteComponentsChanged();
@@ -154,6 +155,11 @@ private:
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     std::uint64_t componentStamp_;
+    // Copies of a template are kept for reuse once destroyed (Engine::KeepCopy): on a template,
+    // the engine's store of its kept copies; on the top object of a copy, the store it goes
+    // back to. -1: none.
+    mutable std::int32_t keptCopies_ = -1;
+    std::int32_t keptAs_ = -1;
 };
 
 const Transform* Transform::parentTransform() const {
@@ -191,18 +197,31 @@ std::unique_ptr<Component> CloneComponent(const Component& c) {
     }
 }
 
+template <class T>
+void AssignComponent(Component& into, const Component& from) {
+    static_cast<T&>(into) = static_cast<const T&>(from);
+}
+
+template <class T>
+constexpr auto AssignerOf() -> void (*)(Component&, const Component&) {
+    if constexpr (AssignsLikeCopy<T>)
+        return &AssignComponent<T>;
+    else
+        return nullptr;
+}
+
 template <class T, class... Args>
 T& GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
-    return static_cast<T&>(Attach(std::move(c), &CloneComponent<T>, {}));
+    return static_cast<T&>(Attach(std::move(c), &CloneComponent<T>, AssignerOf<T>(), {}));
 }
 
 template <class T, class Init>
 T& GameObject::AddComponentWith(Init&& init) {
     static_assert(std::is_base_of_v<Component, T>);
     auto c = std::make_unique<T>();
-    return static_cast<T&>(Attach(std::move(c), &CloneComponent<T>,
+    return static_cast<T&>(Attach(std::move(c), &CloneComponent<T>, AssignerOf<T>(),
                                   [&init](Component& comp) { init(static_cast<T&>(comp)); }));
 }
 

@@ -11,6 +11,9 @@ namespace engine {
 // world-space ones; among overlapping areas the higher `order` wins, then the one added last.
 class HitArea2D : public Component {
 public:
+    // Assigned member by member, as copied (kept copies of templates are made over so).
+    using AssignsLikeCopy = HitArea2D;
+
     glm::vec2 size{1.0f, 1.0f};  // before the object's scale
     glm::vec2 offset{0.0f};      // from the object's position
     int order = 0;

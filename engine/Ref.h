@@ -53,6 +53,9 @@ public:
 
 protected:
     void MarkDead() { life_->alive = false; }
+    // A dead object made over into a new one (engine/Engine.cpp, kept copies): a life of its
+    // own, so every Ref to what it was still reads as null.
+    void Renew() { life_ = NewLife(); }
 
 private:
     static detail::LifeHandle NewLife() { return detail::LifeHandle::Make(); }

@@ -12,6 +12,9 @@ namespace engine {
 // them; inside a layer the higher sortingOrder draws on top. Disable it to hide the sprite.
 class SpriteRenderer : public Component {
 public:
+    // Assigned member by member, as copied (kept copies of templates are made over so).
+    using AssignsLikeCopy = SpriteRenderer;
+
     std::string sprite;
     Color color = Color::white();
     std::string sortingLayerName = "Default";
