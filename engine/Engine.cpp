@@ -403,7 +403,10 @@ GameObject& Engine::MakeCopy(const GameObject& original, Scene& scene, GameObjec
     while (!copy && !trees.empty()) {
         std::unique_ptr<GameObject> kept = std::move(trees.back());
         trees.pop_back();
-        if (FitsAsCopy(*kept, original)) copy = &RemakeCopy(std::move(kept), original, scene, parent);
+        if (FitsAsCopy(*kept, original)) {
+            copy = &RemakeCopy(std::move(kept), original, scene, parent);
+            ++copiesMadeOver_;
+        }
     }
     if (!copy) copy = &CloneInto(original, scene, parent);
     copy->keptAs_ = index;

@@ -135,6 +135,8 @@ public:
     // which `delaySeconds` of game time have passed.
     void Destroy(GameObject& obj, double delaySeconds = 0);
     void Destroy(Component& component);
+    // How many copies Instantiate made over from kept ones (EngineSettings::keepCopies).
+    std::uint64_t copiesMadeOver() const { return copiesMadeOver_; }
 
     // Searches of the loaded scene and the surviving objects.
     GameObject* Find(std::string_view nameOrPath) const;
@@ -281,6 +283,7 @@ private:
     };
     static constexpr std::size_t kKeptCopiesPerTemplate = 192;
     std::vector<KeptCopies> keptCopies_;
+    std::uint64_t copiesMadeOver_ = 0;
     // Lists of a tree's objects, parents first, kept for the next walk of a copy or a
     // destroyed tree (a walk inside another's callbacks takes one of its own).
     std::vector<std::vector<GameObject*>> spareWalks_;

@@ -14,6 +14,7 @@ BoardWorld::BoardWorld(Options options) {
     engine::Engine::Settings s = testing_support::Quiet(options.seed);
     s.contentDir = QANDAN_SOURCE_CONTENT_DIR;
     s.dataDir = data_.path();
+    s.keepCopies = options.keepCopies;
     engine_ = std::make_unique<engine::Engine>(s);
     engine_->prefs.SetInt(game::PrefKeys::FinalLevel, options.level);
     if (options.beforeLoad) options.beforeLoad(*engine_);

@@ -27,6 +27,7 @@ class BoardWorld {
         // The scene's level tutorials (EventManager's children). Off by default: a fixture's
         // level 1 is not the shipped one, and most tests play a level freely.
         bool tutorials = false;
+        bool keepCopies = engine::EngineSettings{}.keepCopies;  // destroyed copies made over into new ones
     };
 
     BoardWorld() : BoardWorld(Options{}) {}

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/Animator.h"
+#include "engine/Engine.h"
+#include "engine/HitArea2D.h"
+#include "engine/SceneFile.h"
+#include "engine/SpriteRenderer.h"
+#include "tests/support/TestEngine.h"
+
+namespace {
+
+using namespace engine;
+using testing_support::MakeEngine;
+
+// Made over by assignment when kept. Writes every lifecycle call with the state it sees, and
+// counts its copy constructions, so a test can tell a made-over copy from a new one.
+struct Tally : Component {
+    using AssignsLikeCopy = Tally;
+    Tally() = default;
+    Tally(const Tally& o)
+        : Component(o), label(o.label), seen(o.seen), steps(o.steps), friendRef(o.friendRef), out(o.out), copies(o.copies) {
+        if (copies) ++*copies;
+    }
+    Tally& operator=(const Tally&) = default;
+
+    std::string label;
+    std::vector<int> seen;
+    int steps = 0;
+    Ref<GameObject> friendRef;
+    std::vector<std::string>* out = nullptr;
+    int* copies = nullptr;
+
+    std::string State() const {
+        return label + " steps=" + std::to_string(steps) + " seen=" + std::to_string(seen.size()) +
+               " friend=" + (friendRef ? friendRef->name : std::string("-")) + " enabled=" + (enabled() ? "1" : "0");
+    }
+    void Put(const char* what) {
+        if (out) out->push_back(gameObject().name + ":" + what + " " + State());
+    }
+    void Awake() override {
+        Put("Awake");
+        seen.push_back(-1);
+    }
+    void OnEnable() override { Put("OnEnable"); }
+    void Start() override { Put("Start"); }
+    void Update() override { seen.push_back(++steps); }
+    void OnDisable() override { Put("OnDisable"); }
+    void OnDestroy() override { Put("OnDestroy"); }
+};
+
+// Inherits the class but not its claim: its copies are always new ones.
+struct TallyMore : Tally {
+    int more = 0;
+};
+static_assert(AssignsLikeCopy<Tally>);
+static_assert(!AssignsLikeCopy<TallyMore>);
+static_assert(!AssignsLikeCopy<Component>);
+
+struct World {
+    std::vector<std::string> journal;
+    int copies = 0;
+    std::unique_ptr<Engine> e;
+    GameObject* piece = nullptr;  // the template
+    GameObject* board = nullptr;
+
+    explicit World(bool keep) {
+        Engine::Settings s;
+        s.keepCopies = keep;
+        e = MakeEngine({}, s);
+        piece = &e->templates().Create("Piece");
+        piece->tag = "Piece";
+        piece->AddComponentWith<Tally>([this](Tally& t) {
+            t.label = "root";
+            t.out = &journal;
+            t.copies = &copies;
+        });
+        piece->AddComponentWith<HitArea2D>([](HitArea2D& h) { h.size = {2, 3}; });
+        GameObject& sprite = e->templates().Create("Sprite", piece);
+        sprite.transform.localPosition = {0.5f, -0.5f, 0};
+        sprite.AddComponentWith<SpriteRenderer>([](SpriteRenderer& r) {
+            r.sprite = "piece_yellow";
+            r.sortingLayerName = "Pieces";
+            r.sortingOrder = 10;
+        });
+        sprite.AddComponent<Animator>();
+        GameObject& help = e->templates().Create("Help", piece);
+        help.SetActive(false);
+        help.AddComponentWith<Tally>([this](Tally& t) {
+            t.label = "help";
+            t.out = &journal;
+            t.copies = &copies;
+        });
+        board = &e->activeScene()->Create("Board");
+    }
+
+    GameObject& Copy(float x, GameObject* parent) {
+        return e->Instantiate(*piece, {x, 1, 0}, glm::quat(1, 0, 0, 0), parent);
+    }
+
+    // Everything a game can see of the loaded scene: the objects, their components' fields and
+    // state, and the order of the scene's own list of components.
+    std::string Seen() const {
+        std::string out = ContentWriter{}.Scene(*e->activeScene()).dump() + "\n";
+        for (Component* c : e->activeScene()->components()) {
+            if (!c) continue;
+            out += c->gameObject().name + " " + typeid(*c).name() + " started=" + (c->HasStarted() ? "1" : "0") +
+                   " active=" + (c->gameObject().activeInHierarchy() ? "1" : "0");
+            if (auto* t = dynamic_cast<Tally*>(c)) out += " " + t->State();
+            if (auto* r = dynamic_cast<SpriteRenderer*>(c)) out += " sprite=" + r->sprite;
+            out += "\n";
+        }
+        return out;
+    }
+};
+
+// The same play on an engine that keeps destroyed copies and on one that does not: made-over
+// copies are what new copies would be, to every callback and every field.
+void Play(World& w) {
+    Engine& e = *w.e;
+    std::vector<GameObject*> c;
+    for (int i = 0; i < 4; ++i) c.push_back(&w.Copy(static_cast<float>(i), w.board));
+    e.Frame(0.02);
+    e.Frame(0.02);
+    // Run-time changes the next copies must not inherit.
+    c[0]->GetChild(0)->GetComponent<SpriteRenderer>()->sprite = "piece_red";
+    c[0]->GetChild(0)->GetComponent<SpriteRenderer>()->color = Color{0.5f, 0.5f, 0.5f, 0.5f};
+    c[0]->tag = "Gone";
+    c[1]->GetComponent<Tally>()->friendRef = w.board;
+    c[1]->GetComponent<Tally>()->SetEnabled(false);
+    c[1]->GetChild(1)->SetActive(true);
+    c[2]->name = "Renamed";
+    c[2]->GetChild(0)->transform.localScale = {3, 3, 3};
+    c[2]->GetComponent<HitArea2D>()->order = 9;
+    e.Frame(0.02);
+    for (int i = 0; i < 3; ++i) e.Destroy(*c[i]);
+    e.Frame(0.02);
+    // Made again: one under the board, one at the root, one from an Awake-time ordering.
+    c.clear();
+    c.push_back(&w.Copy(10, w.board));
+    c.push_back(&w.Copy(11, nullptr));
+    c.push_back(&w.Copy(12, w.board));
+    e.Frame(0.02);
+    e.Frame(0.02);
+}
+
+TEST(KeptCopy, AMadeOverCopyIsWhatANewCopyWouldBeToEveryCallbackAndField) {
+    World kept(true), fresh(false);
+    Play(kept);
+    Play(fresh);
+    EXPECT_EQ(kept.journal, fresh.journal);
+    EXPECT_EQ(kept.Seen(), fresh.Seen());
+    EXPECT_EQ(kept.e->copiesMadeOver(), 3u);
+    EXPECT_EQ(fresh.e->copiesMadeOver(), 0u);
+    // Seven copies made, two Tallies each; three of them made over.
+    EXPECT_EQ(fresh.copies, 14);
+    EXPECT_EQ(kept.copies, 8);
+}
+
+TEST(KeptCopy, RefsAndRoutinesOfTheDestroyedCopyStayWithItWhenItsMemoryIsMadeOver) {
+    World w(true);
+    Engine& e = *w.e;
+    GameObject& first = w.Copy(0, w.board);
+    Tally* tally = first.GetComponent<Tally>();
+    int resumed = 0;
+    auto wait = [](int* n) -> Routine {
+        co_await WaitForSeconds(0.1);
+        ++*n;
+    };
+    tally->StartRoutine(wait(&resumed));
+    const Ref<GameObject> oldObject = &first;
+    const Ref<Tally> oldTally = tally;
+    const Ref<SpriteRenderer> oldSprite = first.GetChild(0)->GetComponent<SpriteRenderer>();
+    e.Destroy(first);
+    e.Frame(0.02);
+
+    GameObject& second = w.Copy(1, w.board);
+    ASSERT_EQ(e.copiesMadeOver(), 1u);
+    EXPECT_EQ(&second, &first);  // the same memory, made over
+    EXPECT_FALSE(oldObject);
+    EXPECT_FALSE(oldTally);
+    EXPECT_FALSE(oldSprite);
+    EXPECT_EQ(Ref<GameObject>(&second).get(), &second);
+    EXPECT_EQ(e.Find("Board/Piece"), &second);
+    for (int i = 0; i < 20; ++i) e.Frame(0.02);
+    EXPECT_EQ(resumed, 0);  // the old copy's routine ended with it
+    EXPECT_EQ(second.GetComponent<Tally>()->steps, 20);
+}
+
+TEST(KeptCopy, ACopyThatNoLongerHasItsTemplatesShapeIsNotKept) {
+    struct Case {
+        const char* what;
+        void (*change)(Engine&, GameObject&);
+    };
+    const Case cases[] = {
+        {"a child added", [](Engine& e, GameObject& o) { e.activeScene()->Create("Extra", &o); }},
+        {"a child moved out", [](Engine&, GameObject& o) { o.GetChild(1)->SetParent(nullptr); }},
+        {"a component added", [](Engine&, GameObject& o) { o.AddComponent<HitArea2D>(); }},
+        {"a component destroyed", [](Engine& e, GameObject& o) { e.Destroy(*o.GetComponent<HitArea2D>()); }},
+        {"a component of a class without the claim", [](Engine&, GameObject& o) { o.GetChild(0)->AddComponent<TallyMore>(); }},
+    };
+    for (const Case& c : cases) {
+        World w(true);
+        GameObject& copy = w.Copy(0, w.board);
+        c.change(*w.e, copy);
+        w.e->Frame(0.02);
+        w.e->Destroy(copy);
+        w.e->Frame(0.02);
+        GameObject& next = w.Copy(1, w.board);
+        EXPECT_EQ(w.e->copiesMadeOver(), 0u) << c.what;
+        EXPECT_EQ(next.childCount(), 2) << c.what;
+        EXPECT_EQ(next.components().size(), 2u) << c.what;
+    }
+}
+
+TEST(KeptCopy, ATemplateWithAClassWithoutTheClaimIsAlwaysCopiedAnew) {
+    int copies = 0;
+    auto e = MakeEngine();
+    GameObject& t = e->templates().Create("T");
+    t.AddComponentWith<TallyMore>([&copies](TallyMore& m) { m.copies = &copies; });
+    for (int i = 0; i < 3; ++i) {
+        e->Destroy(e->Instantiate(t));
+        e->Frame(0.02);
+    }
+    EXPECT_EQ(copies, 3);
+    EXPECT_EQ(e->copiesMadeOver(), 0u);
+}
+
+TEST(KeptCopy, CopiesKeptFromATemplateThatHasGoneAreNeverUsed) {
+    World w(true);
+    Engine& e = *w.e;
+    e.Destroy(w.Copy(0, w.board));
+    e.Frame(0.02);
+    e.Destroy(*w.piece);
+    e.Frame(0.02);
+    // A new template of another make, quite possibly in the old one's memory.
+    GameObject& other = e.templates().Create("Other");
+    other.AddComponentWith<Tally>([](Tally& t) { t.label = "other"; });
+    GameObject& copy = e.Instantiate(other);
+    EXPECT_EQ(e.copiesMadeOver(), 0u);
+    EXPECT_EQ(copy.name, "Other");
+    EXPECT_EQ(copy.childCount(), 0);
+    EXPECT_EQ(copy.GetComponent<Tally>()->label, "other");
+}
+
+}  // namespace
