@@ -46,6 +46,7 @@ Engine::Engine(Settings settings)
 
 Engine::~Engine() {
     // Components see their scene go away, as on a load; then the routines die with them.
+    settings_.keepCopies = false;
     Unload(active_);
     Unload(persistent_);
     Unload(templates_);
@@ -302,7 +303,22 @@ void Engine::Unload(std::unique_ptr<Scene>& scene) {
         o.MarkDead();
     });
     scene->components_.clear();
+    // Copies of templates are taken out to be kept before the rest goes.
+    if (settings_.keepCopies && !keptCopies_.empty()) KeepCopiesOf(scene->roots_);
     scene.reset();
+}
+
+void Engine::KeepCopiesOf(OwnedList<GameObject>& list) {
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::unique_ptr<GameObject>& o = list[i];
+        if (o->keptAs_ >= 0) KeepCopy(o);
+        if (!o) continue;
+        if (!o->children_.empty()) KeepCopiesOf(o->children_);
+        if (left != i) list[left] = std::move(o);
+        ++left;
+    }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(left), list.end());
 }
 
 void Engine::DontDestroyOnLoad(GameObject& obj) {

@@ -235,6 +235,9 @@ private:
     // still has the template's shape and there is room (taken from `tree`), else left to be freed.
     void KeepCopy(std::unique_ptr<GameObject>& tree);
     static void StopRoutinesOfTree(GameObject& obj);
+    // Takes the copies of templates out of a dead scene's `list` (and their parents' lists) to
+    // be kept; what is left is freed in its own order.
+    void KeepCopiesOf(OwnedList<GameObject>& list);
     std::unique_ptr<Scene> BuildScene(std::size_t index);
     void Activate(Scene& scene);
     void Unload(std::unique_ptr<Scene>& scene);

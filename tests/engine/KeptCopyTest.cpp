@@ -145,6 +145,12 @@ void Play(World& w) {
     c.push_back(&w.Copy(12, w.board));
     e.Frame(0.02);
     e.Frame(0.02);
+    // The scene goes with its copies; the next one's are made from them.
+    e.LoadSceneNow("Test");
+    w.board = &e.activeScene()->Create("Board");
+    w.Copy(20, w.board);
+    w.Copy(21, w.board);
+    e.Frame(0.02);
 }
 
 TEST(KeptCopy, AMadeOverCopyIsWhatANewCopyWouldBeToEveryCallbackAndField) {
@@ -153,10 +159,10 @@ TEST(KeptCopy, AMadeOverCopyIsWhatANewCopyWouldBeToEveryCallbackAndField) {
     Play(fresh);
     EXPECT_EQ(kept.journal, fresh.journal);
     EXPECT_EQ(kept.Seen(), fresh.Seen());
-    EXPECT_EQ(kept.e->copiesMadeOver(), 3u);
+    EXPECT_EQ(kept.e->copiesMadeOver(), 5u);
     EXPECT_EQ(fresh.e->copiesMadeOver(), 0u);
-    // Seven copies made, two Tallies each; three of them made over.
-    EXPECT_EQ(fresh.copies, 14);
+    // Nine copies made, two Tallies each; five of them made over.
+    EXPECT_EQ(fresh.copies, 18);
     EXPECT_EQ(kept.copies, 8);
 }
 
