@@ -15,6 +15,9 @@ namespace engine {
 // stops it, and enabling it again plays it when playOnAwake.
 class ParticleEffect : public Component {
 public:
+    // Assigned member by member, as copied (kept copies of templates are made over so).
+    using AssignsLikeCopy = ParticleEffect;
+
     std::string effect;  // the authored effect's name
     float duration = 1.0f;
     bool loop = false;

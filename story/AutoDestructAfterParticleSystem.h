@@ -11,6 +11,9 @@ namespace game {
 // is still alive, and when not, deactivates (OnlyDeactivate) or destroys its object.
 class AutoDestructAfterParticleSystem : public engine::Component {
 public:
+    // Assigned member by member, as copied (kept copies of templates are made over so).
+    using AssignsLikeCopy = AutoDestructAfterParticleSystem;
+
     bool OnlyDeactivate = false;
 
     template <class C>

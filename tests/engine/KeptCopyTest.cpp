@@ -7,6 +7,7 @@
 #include "engine/Animator.h"
 #include "engine/Engine.h"
 #include "engine/HitArea2D.h"
+#include "engine/ParticleEffect.h"
 #include "engine/SceneFile.h"
 #include "engine/SpriteRenderer.h"
 #include "tests/support/TestEngine.h"
@@ -79,6 +80,10 @@ struct World {
             t.copies = &copies;
         });
         piece->AddComponentWith<HitArea2D>([](HitArea2D& h) { h.size = {2, 3}; });
+        piece->AddComponentWith<ParticleEffect>([](ParticleEffect& p) {
+            p.effect = "burst";
+            p.duration = 0.03f;
+        });
         GameObject& sprite = e->templates().Create("Sprite", piece);
         sprite.transform.localPosition = {0.5f, -0.5f, 0};
         sprite.AddComponentWith<SpriteRenderer>([](SpriteRenderer& r) {
@@ -111,6 +116,8 @@ struct World {
                    " active=" + (c->gameObject().activeInHierarchy() ? "1" : "0");
             if (auto* t = dynamic_cast<Tally*>(c)) out += " " + t->State();
             if (auto* r = dynamic_cast<SpriteRenderer*>(c)) out += " sprite=" + r->sprite;
+            if (auto* p = dynamic_cast<ParticleEffect*>(c))
+                out += " playing=" + std::to_string(p->isPlaying()) + " t=" + std::to_string(p->time());
             out += "\n";
         }
         return out;
@@ -218,7 +225,7 @@ TEST(KeptCopy, ACopyThatNoLongerHasItsTemplatesShapeIsNotKept) {
         GameObject& next = w.Copy(1, w.board);
         EXPECT_EQ(w.e->copiesMadeOver(), 0u) << c.what;
         EXPECT_EQ(next.childCount(), 2) << c.what;
-        EXPECT_EQ(next.components().size(), 2u) << c.what;
+        EXPECT_EQ(next.components().size(), 3u) << c.what;
     }
 }
 
