@@ -12,11 +12,12 @@ void BoardMask::Update() {
     MyGrid* grid = grid_.Of(gameObject());
     engine::SpriteMask* mask = mask_.Of(gameObject());
     if (!grid || !mask) return;
-    // Asked every frame: the list is compared bit for bit. Lists that differ only so (0 and -0)
-    // make the same rectangles again.
+    // Asked every frame: the list is first compared bit for bit, which is all it takes while
+    // it stays as it was.
     const std::vector<glm::vec2>& list = grid->DeletedPieces;
     if (grid->xDim == width_ && grid->yDim == height_ && list.size() == deleted_.size() &&
-        (list.empty() || std::memcmp(list.data(), deleted_.data(), list.size() * sizeof(glm::vec2)) == 0))
+        (list.empty() || std::memcmp(list.data(), deleted_.data(), list.size() * sizeof(glm::vec2)) == 0 ||
+         list == deleted_))
         return;
     width_ = grid->xDim;
     height_ = grid->yDim;
