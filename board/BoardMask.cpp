@@ -1,5 +1,7 @@
 #include "board/BoardMask.h"
 
+#include <cstring>
+
 #include "board/MyGrid.h"
 #include "engine/GameObject.h"
 #include "engine/SpriteMask.h"
@@ -10,7 +12,13 @@ void BoardMask::Update() {
     MyGrid* grid = grid_.Of(gameObject());
     engine::SpriteMask* mask = mask_.Of(gameObject());
     if (!grid || !mask) return;
-    if (grid->xDim == width_ && grid->yDim == height_ && grid->DeletedPieces == deleted_) return;
+    // Asked every frame: the list is first compared bit for bit, which is all it takes while
+    // it stays as it was.
+    const std::vector<glm::vec2>& list = grid->DeletedPieces;
+    if (grid->xDim == width_ && grid->yDim == height_ && list.size() == deleted_.size() &&
+        (list.empty() || std::memcmp(list.data(), deleted_.data(), list.size() * sizeof(glm::vec2)) == 0 ||
+         list == deleted_))
+        return;
     width_ = grid->xDim;
     height_ = grid->yDim;
     deleted_ = grid->DeletedPieces;

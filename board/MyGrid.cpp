@@ -176,15 +176,22 @@ void MyGrid::StopHintsAfterTheirCycle(const std::uint64_t* since) {
     // is destroyed); a piece's kind is set as it is made, and only a starting hint takes its
     // StopAfterEnd down again (which asks for a whole sweep).
     const bool whole = !since || Pieces.width() != xDim || Pieces.height() != yDim;
-    const std::size_t h = static_cast<std::size_t>(std::max(0, yDim));
-    for (int x = 0; x < xDim; ++x)
-        for (int y = 0; y < yDim; ++y) {
-            if (!whole && Pieces.WrittenAt(static_cast<std::size_t>(x) * h + static_cast<std::size_t>(y)) <= *since)
-                continue;
-            if (deleted(x, y)) continue;
-            MyGamePiece* p = PieceAt(x, y);
-            if (p && p->type != PieceType::Bubble && p->type != PieceType::Stone) p->StopAfterEnd = true;
-        }
+    auto stop = [this, &deleted](int x, int y) {
+        if (deleted(x, y)) return;
+        MyGamePiece* p = PieceAt(x, y);
+        if (p && p->type != PieceType::Bubble && p->type != PieceType::Stone) p->StopAfterEnd = true;
+    };
+    if (whole) {
+        for (int x = 0; x < xDim; ++x)
+            for (int y = 0; y < yDim; ++y) stop(x, y);
+        return;
+    }
+    // Most slots are unwritten since the last sweep: one pass over the table's write marks, in
+    // the same column-by-column order, finds the few that are not.
+    const std::uint64_t seen = *since;
+    const std::size_t h = static_cast<std::size_t>(yDim), n = Pieces.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (Pieces.WrittenAt(i) > seen) stop(static_cast<int>(i / h), static_cast<int>(i % h));
 }
 
 }  // namespace game

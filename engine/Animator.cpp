@@ -134,7 +134,14 @@ void Animator::OnDisable() {
 void Animator::Update() {
     // Time counts from the frame after Play, whichever component called it this frame.
     const Time& t = engine().time;
-    Advance(playFrame_ == t.frameCount ? 0.0f : (unscaledTime ? t.unscaledDeltaTime : t.deltaTime));
+    const float dt = playFrame_ == t.frameCount ? 0.0f : (unscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+    // Being updated, it is listed and wants updates: of waking, only a rest carried over
+    // from a copied animator is left to end.
+    if (resting_) {
+        time_ = Elapsed();
+        resting_ = false;
+    }
+    Step(dt);
     if (CanRest()) {
         resting_ = true;
         restSince_ = Clock();
@@ -216,6 +223,7 @@ AnimationPose Animator::Sample() const {
 }
 
 bool Animator::TryTransition() {
+    if (controller_->transitions.empty()) return false;
     const auto& params = controller_->parameters;
     auto holds = [&](const AnimatorTransition& tr) {
         for (const auto& c : tr.conditions) {
@@ -252,6 +260,10 @@ bool Animator::TryTransition() {
 
 void Animator::Advance(float dt) {
     Wake();
+    Step(dt);
+}
+
+void Animator::Step(float dt) {
     if (!controller_ || current_ < 0) return;
     if (values_.size() != controller_->parameters.size()) ResetToDefault();
     TryTransition();

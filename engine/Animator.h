@@ -96,6 +96,8 @@ private:
     double Clock() const;
     double Elapsed() const { return resting_ ? time_ + (Clock() - restSince_) * restSpeed_ : time_; }
 
+    // Advance without the wake-up: the frame loop steps only a listed, awake animator.
+    void Step(float dt);
     void Enter(int state);
     // The events of the current state from `from` to `to` seconds of it (from included).
     void FireEvents(double from, double to);

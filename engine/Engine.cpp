@@ -779,10 +779,15 @@ void Engine::RunUpdates(bool fixed) {
             }
             if (!c->started_) continue;
             if (fixed ? c->noFixedUpdate_ : (c->noUpdate_ || c->updateResting_)) continue;
-            if (fixed)
-                Guard("FixedUpdate", c, [c] { c->FixedUpdate(); });
-            else
-                Guard("Update", c, [c] { c->Update(); });
+            // Guard written out: the call of every Update of every frame stays in this loop.
+            try {
+                if (fixed)
+                    c->FixedUpdate();
+                else
+                    c->Update();
+            } catch (...) {
+                LogException(fixed ? "FixedUpdate" : "Update", c, std::current_exception());
+            }
             if (fixed ? c->noFixedUpdate_ : (c->noUpdate_ || c->updateResting_)) s->updatersDirty_ = true;
         }
         if (fixed) continue;
@@ -876,7 +881,9 @@ void Engine::RunFrame(double realDt, bool capDelta) {
             time.inFixedStep = true;
             time.deltaTime = time.fixedDeltaTime;
             time.fixedTime += fixedStep;
-            RunUpdates(true);
+            // Few classes have a FixedUpdate, and a long fast-forwarded frame takes many steps.
+            if (!persistent_->fixedUpdaters_.empty() || (active_ && !active_->fixedUpdaters_.empty()))
+                RunUpdates(true);
             fixedAccumulator_ -= fixedStep;
             ++steps;
         }

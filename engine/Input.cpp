@@ -24,21 +24,24 @@ void Input::SetHovered(GameObject* o) { hovered_ = Ref<GameObject>(o); }
 float Input::GetAxis(std::string_view axis) const { return axis == "Mouse ScrollWheel" ? scroll_ : 0.0f; }
 
 bool Input::anyKey() const {
-    return pointerHeld_ || !touches_.empty() || std::any_of(keys_.begin(), keys_.end(), [](bool b) { return b; });
+    return pointerHeld_ || !touches_.empty() || keysHeld_ > 0;
 }
 
 bool Input::anyKeyDown() const {
     bool touchBegan = std::any_of(touches_.begin(), touches_.end(),
                                   [](const Touch& t) { return t.phase == TouchPhase::Began; });
     return pointerDownThisFrame_ || touchBegan ||
-           std::any_of(keysDown_.begin(), keysDown_.end(), [](bool b) { return b; });
+           (keysChanged_ > 0 && std::any_of(keysDown_.begin(), keysDown_.end(), [](bool b) { return b; }));
 }
 
 void Input::StartFrame() {
     pointerDownThisFrame_ = false;
     pointerUpThisFrame_ = false;
-    keysDown_.fill(false);
-    keysUp_.fill(false);
+    if (keysChanged_ > 0) {
+        keysDown_.fill(false);
+        keysUp_.fill(false);
+        keysChanged_ = 0;
+    }
     scroll_ = 0;
     // Touches that ended last frame are gone; the rest stand still until they move.
     std::erase_if(touches_, [](const Touch& t) {
@@ -91,11 +94,19 @@ void Input::Apply(const Event& e) {
             }
             break;
         case Event::Type::KeyDown:
-            if (!keys_[Index(e.key)]) keysDown_[Index(e.key)] = true;
+            if (!keys_[Index(e.key)]) {
+                keysDown_[Index(e.key)] = true;
+                ++keysChanged_;
+                ++keysHeld_;
+            }
             keys_[Index(e.key)] = true;
             break;
         case Event::Type::KeyUp:
-            if (keys_[Index(e.key)]) keysUp_[Index(e.key)] = true;
+            if (keys_[Index(e.key)]) {
+                keysUp_[Index(e.key)] = true;
+                ++keysChanged_;
+                --keysHeld_;
+            }
             keys_[Index(e.key)] = false;
             break;
         case Event::Type::Scroll: scroll_ += e.amount; break;

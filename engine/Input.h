@@ -100,6 +100,10 @@ private:
     std::array<bool, kKeys> keys_{};
     std::array<bool, kKeys> keysDown_{};
     std::array<bool, kKeys> keysUp_{};
+    // How many keys are held and went down or up this frame: the per-frame queries (anyKey is
+    // asked by the board every frame) read a count instead of every key.
+    int keysHeld_ = 0;
+    int keysChanged_ = 0;
     float scroll_ = 0;
     Ref<GameObject> pressed_;
     Ref<GameObject> hovered_;

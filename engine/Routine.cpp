@@ -129,6 +129,7 @@ void RoutineScheduler::StopAll() {
 }
 
 void RoutineScheduler::SetWait(RoutineState& s, RoutineState::Wait kind, double wakeAt) {
+    if (kind == RoutineState::Wait::EndOfFrame) endOfFrameAsked_.push_back(RefOf(s));
     s.wait = kind;
     s.wakeAt = wakeAt;
     s.waitFrame = engine_.time.frameCount;
@@ -259,12 +260,19 @@ void RoutineScheduler::RunWaits() {
 }
 
 void RoutineScheduler::RunEndOfFrame() {
-    // The buffer keeps its room from frame to frame.
-    std::vector<RoutineState*>& due = endOfFrameDue_;
+    if (endOfFrameAsked_.empty()) return;
+    // Those still waiting for it, in start order (the order of the list). One that asks again
+    // while this phase runs goes on at the next frame's end. The buffers keep their room.
+    std::vector<detail::RoutineRef>& due = endOfFrameDue_;
     due.clear();
-    for (auto& s : list_)
-        if (!s->Finished() && s->wait == RoutineState::Wait::EndOfFrame) due.push_back(s.get());
-    for (RoutineState* s : due) {
+    due.swap(endOfFrameAsked_);
+    std::erase_if(due, [](const detail::RoutineRef& s) {
+        return s->Finished() || s->wait != RoutineState::Wait::EndOfFrame;
+    });
+    if (!std::is_sorted(due.begin(), due.end(), [](const auto& a, const auto& b) { return a->order < b->order; }))
+        std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
+    for (const detail::RoutineRef& ref : due) {
+        RoutineState* s = ref.get();
         if (s->Finished() || s->wait != RoutineState::Wait::EndOfFrame) continue;
         if (!s->ownerLife->alive) {
             Stop(*s);

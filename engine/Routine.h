@@ -214,7 +214,10 @@ private:
 
     Engine& engine_;
     std::vector<detail::RoutineRef> list_;
-    std::vector<detail::RoutineState*> endOfFrameDue_;
+    // The routines that began to wait for the end of the frame since the last end of frame,
+    // in the order they asked: that phase looks at these, not at every routine.
+    std::vector<detail::RoutineRef> endOfFrameAsked_;
+    std::vector<detail::RoutineRef> endOfFrameDue_;
     std::uint64_t nextOrder_ = 1;
     bool compactPending_ = false;
 };

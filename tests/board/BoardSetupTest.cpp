@@ -13,6 +13,7 @@
 #include "engine/Files.h"
 #include "engine/GameObject.h"
 #include "engine/HitArea2D.h"
+#include "engine/SpriteMask.h"
 #include "engine/SpriteRenderer.h"
 #include "shell/PrefKeys.h"
 #include "tests/board/BoardWorld.h"
@@ -236,6 +237,32 @@ TEST(BoardSetup, AWindDownReachesArrivalsAndPiecesAHintOrADeletedCellHeldBack) {
     arrive(1, 2);
     w.engine().Frame(1.0 / 60);
     EXPECT_TRUE(inDeleted->StopAfterEnd) << "the cell no longer deleted";
+}
+
+// The board's mask follows its deleted cells: one moved to another cell (the same count) makes
+// it again; the same cells written as -0 instead of 0 leave it as it is.
+TEST(BoardSetup, TheBoardMaskFollowsItsDeletedCells) {
+    BoardWorld w({.levels = "1,10,False,0,1,0,0,3,3,0,0,0,0,0"});
+    game::MyGrid& g = w.grid();
+    auto* mask = g.GetComponent<engine::SpriteMask>();
+    ASSERT_NE(mask, nullptr);
+    auto frame = [&] {
+        w.engine().Frame(1.0 / 60);
+        return mask->rects;
+    };
+    const auto whole = frame();
+    ASSERT_EQ(whole.size(), 1u);
+    g.DeletedPieces = {{0, 0}};
+    const auto first = frame();
+    EXPECT_NE(first, whole);
+    g.DeletedPieces = {{2, 0}};
+    const auto moved = frame();
+    EXPECT_NE(moved, first);
+    EXPECT_EQ(moved.size(), 2u);
+    g.DeletedPieces = {{2.0f, -0.0f}};
+    EXPECT_EQ(frame(), moved);
+    g.DeletedPieces.clear();
+    EXPECT_EQ(frame(), whole);
 }
 
 TEST(BoardSetup, HintsWindDownWhileInputIsClosedAndTheIdleTimerRunsWhileItIsOpen) {

@@ -123,4 +123,50 @@ TEST_F(InputTest, FrameQueriesOfPointerKeysTouchesAndScroll) {
     EXPECT_FALSE(e->input.anyKey());
 }
 
+// The held and pressed-this-frame answers follow the keys' own states: pressing a held key
+// again, or releasing one that is not held, changes neither.
+TEST_F(InputTest, AnyKeyFollowsHeldKeysThroughRepeatsAndStrayReleases) {
+    enum class Ev { Press, Release };
+    struct Step {
+        std::vector<std::pair<Ev, KeyCode>> events;  // fed before the frame
+        bool anyKey, anyKeyDown;                      // after it
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> frames;
+    };
+    const KeyCode A = KeyCode::A, B = KeyCode::B;
+    const Case cases[] = {
+        {"press, hold, release", {{{{Ev::Press, A}}, true, true}, {{}, true, false}, {{{Ev::Release, A}}, false, false}}},
+        {"a held key pressed again", {{{{Ev::Press, A}}, true, true},
+                                      {{{Ev::Press, A}}, true, false},
+                                      {{{Ev::Release, A}}, false, false}}},
+        {"a release of a key not held", {{{{Ev::Release, B}}, false, false},
+                                         {{{Ev::Press, A}}, true, true},
+                                         {{{Ev::Release, B}}, true, false},
+                                         {{{Ev::Release, A}}, false, false}}},
+        {"two keys, one let go", {{{{Ev::Press, A}, {Ev::Press, B}}, true, true},
+                                  {{{Ev::Release, B}}, true, false},
+                                  {{{Ev::Release, A}, {Ev::Press, B}}, true, true},
+                                  {{{Ev::Release, B}}, false, false}}},
+        {"down and up within one frame", {{{{Ev::Press, A}, {Ev::Release, A}}, false, true}, {{}, false, false}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        e->input = Input{};
+        for (std::size_t f = 0; f < k.frames.size(); ++f) {
+            SCOPED_TRACE(f);
+            for (const auto& [ev, key] : k.frames[f].events) {
+                if (ev == Ev::Press)
+                    e->input.PressKey(key);
+                else
+                    e->input.ReleaseKey(key);
+            }
+            e->Frame(0.01);
+            EXPECT_EQ(e->input.anyKey(), k.frames[f].anyKey);
+            EXPECT_EQ(e->input.anyKeyDown(), k.frames[f].anyKeyDown);
+        }
+    }
+}
+
 }  // namespace

@@ -77,6 +77,19 @@ Routine EndOfFrameStep(Recorder* r) {
     r->Note("eof");
 }
 
+Routine LateEndOfFrame(Recorder* r, std::string name) {
+    co_await NextFrame();
+    co_await WaitForEndOfFrame();
+    r->Note(name);
+}
+
+Routine EndOfFrames(Recorder* r, std::string name, int times) {
+    for (int i = 0; i < times; ++i) {
+        co_await WaitForEndOfFrame();
+        r->Note(name + std::to_string(i));
+    }
+}
+
 Routine StopsItself(Recorder* r, RoutineHandle* self) {
     r->Note("a");
     co_await NextFrame();
@@ -244,6 +257,27 @@ TEST_F(RoutineTest, EndOfFrameWaitResumesInTheSameFrameAfterTheOthers) {
     rec->StartRoutine(EndOfFrameStep(rec));
     e->Frame(0.1);
     EXPECT_EQ(log, (std::vector<std::string>{"eof@1"}));
+}
+
+// At the end of a frame the routines waiting for it go on in the order they were started,
+// not the order they asked in; one that asks again from there goes on at the next frame's end,
+// and a stopped one, or one whose object went inactive, not at all.
+TEST_F(RoutineTest, EndOfFrameWaitsGoOnInStartOrderOncePerFrame) {
+    Recorder& other = e->activeScene()->Create("Other").AddComponent<Recorder>();
+    other.out = &log;
+    rec->StartRoutine(LateEndOfFrame(rec, "late"));  // asks in frame 1, after the others
+    rec->StartRoutine(EndOfFrames(rec, "loop", 3));
+    RoutineHandle stopped = rec->StartRoutine(EndOfFrames(rec, "stopped", 1));
+    other.StartRoutine(EndOfFrames(&other, "gone", 1));
+    rec->StartRoutine(EndOfFrames(rec, "last", 1));
+    rec->StopRoutine(stopped);
+    other.gameObject().SetActive(false);
+    e->RunFrames(2, 0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"late@1", "loop0@1", "last0@1", "loop1@2"}));
+    log.clear();
+    e->Frame(0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"loop2@3"}));
+    EXPECT_EQ(e->routines().Count(), 0u);
 }
 
 TEST_F(RoutineTest, AnExceptionEndsOnlyItsRoutineAndIsLogged) {

@@ -195,4 +195,34 @@ TEST(FixedSteps, AComponentOffSinceItWasMadeStepsInItsPlaceOnceOn) {
     EXPECT_EQ(step(), "bac");
 }
 
+// With nothing to step, a long frame still counts its steps in fixed time; a component made
+// later by an Update steps on every step from the frame after its Start.
+TEST(FixedSteps, StepsWithNoOneToStepKeepTimeAndALaterComponentJoinsThem) {
+    std::string journal;
+    struct Maker : Component {
+        std::function<void()> act;
+        void Update() override {
+            if (auto f = std::exchange(act, nullptr)) f();
+        }
+    };
+    Maker* maker = nullptr;
+    auto e = MakeEngine([&](Scene& s) { maker = &s.Create("Maker").AddComponent<Maker>(); });
+    const double step = e->time.fixedDeltaTime;
+    e->Frame(5 * step);
+    e->Frame(3 * step);
+    EXPECT_NEAR(e->time.fixedTime, 8 * step, 1e-6);
+    maker->act = [&] {
+        auto& st = e->activeScene()->Create("s").AddComponent<Stepper>();
+        st.journal = &journal;
+        st.letter = 's';
+    };
+    e->Frame(2 * step);  // made in this frame's Update, after its steps
+    EXPECT_EQ(journal, "");
+    e->Frame(4 * step);  // started before this frame's Update, after its steps
+    EXPECT_EQ(journal, "");
+    e->Frame(4 * step);
+    EXPECT_EQ(journal, "ssss");
+    EXPECT_NEAR(e->time.fixedTime, 18 * step, 1e-6);
+}
+
 }  // namespace
