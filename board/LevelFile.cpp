@@ -34,6 +34,16 @@ std::string Shown(std::string_view field) {
     return out;
 }
 
+// What a field is ("moves", "obstacle x 3"), put in words only for a problem line: a level's
+// read names a few dozen fields and, as a rule, reports none.
+struct FieldName {
+    FieldName(const char* what) : what(what) {}
+    FieldName(const char* what, std::size_t i) : what(what), nth(i + 1) {}
+    std::string Text() const { return nth ? std::string(what) + " " + std::to_string(nth) : std::string(what); }
+    const char* what;
+    std::size_t nth = 0;  // 1 and up for one of a list
+};
+
 // Reads the fields of one line and reports where a read stops.
 class LineReader {
   public:
@@ -43,7 +53,7 @@ class LineReader {
     bool Has(std::size_t index) const { return index < f_.size(); }
     std::string_view At(std::size_t index) const { return f_[index]; }
 
-    std::optional<std::string_view> Text(std::size_t index, const std::string& what) {
+    std::optional<std::string_view> Text(std::size_t index, FieldName what) {
         if (!Has(index)) {
             Report(index, what, "the line ends before it");
             return std::nullopt;
@@ -51,7 +61,7 @@ class LineReader {
         return f_[index];
     }
 
-    std::optional<int> Int(std::size_t index, const std::string& what) {
+    std::optional<int> Int(std::size_t index, FieldName what) {
         auto text = Text(index, what);
         if (!text) return std::nullopt;
         auto v = LevelFile::ParseInt(*text);
@@ -59,7 +69,7 @@ class LineReader {
         return v;
     }
 
-    std::optional<int> Count(std::size_t index, const std::string& what) {
+    std::optional<int> Count(std::size_t index, FieldName what) {
         auto v = Int(index, what);
         if (v && *v < 0) {
             Report(index, what, "a count cannot be negative");
@@ -69,7 +79,7 @@ class LineReader {
     }
 
     // Deleted cells are kept as floats, which hold whole numbers exactly only up to 2^24.
-    std::optional<int> Coordinate(std::size_t index, const std::string& what) {
+    std::optional<int> Coordinate(std::size_t index, FieldName what) {
         auto v = Int(index, what);
         if (v && (*v > kFloatExact || *v < -kFloatExact)) {
             Report(index, what, "lies too far off the board to be kept");
@@ -78,7 +88,7 @@ class LineReader {
         return v;
     }
 
-    std::optional<int> Side(std::size_t index, const std::string& what) {
+    std::optional<int> Side(std::size_t index, FieldName what) {
         auto v = Int(index, what);
         if (v && (*v < 0 || *v > LevelFile::kMaxBoardSide)) {
             Report(index, what, "must lie from 0 to " + std::to_string(LevelFile::kMaxBoardSide));
@@ -87,10 +97,10 @@ class LineReader {
         return v;
     }
 
-    void Report(std::size_t index, const std::string& what, const std::string& why) {
+    void Report(std::size_t index, FieldName what, const std::string& why) {
         if (problems_)
             problems_->push_back("level " + std::to_string(level_) + ", field " + std::to_string(index) +
-                                 " (" + what + "): " + why);
+                                 " (" + what.Text() + "): " + why);
     }
 
   private:
@@ -98,10 +108,6 @@ class LineReader {
     int level_;
     std::vector<std::string>* problems_;
 };
-
-std::string Nth(const char* what, std::size_t i) {
-    return std::string(what) + " " + std::to_string(i + 1);
-}
 
 enum class LineEnd { NextLine, StopFile };
 
@@ -140,9 +146,9 @@ LineEnd ApplyLine(const Fields& f, int level, LevelProperties& into, std::vector
     if (!d) return stop;
     const std::size_t deleted = static_cast<std::size_t>(*d);
     for (std::size_t i = 0; i < deleted; ++i) {
-        auto x = r.Coordinate(11 + 2 * i, Nth("deleted cell x", i));
+        auto x = r.Coordinate(11 + 2 * i, FieldName("deleted cell x", i));
         if (!x) return stop;
-        auto y = r.Coordinate(12 + 2 * i, Nth("deleted cell y", i));
+        auto y = r.Coordinate(12 + 2 * i, FieldName("deleted cell y", i));
         if (!y) return stop;
         into.DeletedPieces.emplace_back(static_cast<float>(*x), static_cast<float>(*y));
     }
@@ -157,15 +163,15 @@ LineEnd ApplyLine(const Fields& f, int level, LevelProperties& into, std::vector
         obstacles = static_cast<std::size_t>(*n);
         const std::size_t base = 11 + 2 * deleted;
         for (std::size_t i = 0; i < obstacles; ++i) {
-            auto x = r.Int(base + 3 * i, Nth("obstacle x", i));
+            auto x = r.Int(base + 3 * i, FieldName("obstacle x", i));
             if (!x) return stop;
-            auto y = r.Int(base + 3 * i + 1, Nth("obstacle y", i));
+            auto y = r.Int(base + 3 * i + 1, FieldName("obstacle y", i));
             if (!y) return stop;
-            auto name = r.Text(base + 3 * i + 2, Nth("obstacle kind", i));
+            auto name = r.Text(base + 3 * i + 2, FieldName("obstacle kind", i));
             if (!name) return stop;
             auto kind = PieceTypeNames::FromName(*name);
             if (!kind)
-                r.Report(base + 3 * i + 2, Nth("obstacle kind", i),
+                r.Report(base + 3 * i + 2, FieldName("obstacle kind", i),
                          "'" + Shown(*name) + "' is no kind; it stands for a Bubble");
             into.ObstaclesPieces.push_back({kind.value_or(MyGrid::PieceType::Bubble), *x, *y});
         }
@@ -193,10 +199,10 @@ LineEnd ApplyLine(const Fields& f, int level, LevelProperties& into, std::vector
         if (!k) return stop;
         std::vector<int> colours;
         for (std::size_t i = 0; i < static_cast<std::size_t>(*k); ++i) {
-            auto c = r.Int(colourCountAt + 1 + i, Nth("colour", i));
+            auto c = r.Int(colourCountAt + 1 + i, FieldName("colour", i));
             if (!c) return stop;
             if (*c < 0 || *c > 4)
-                r.Report(colourCountAt + 1 + i, Nth("colour", i), "is not one of the colours 0 to 4");
+                r.Report(colourCountAt + 1 + i, FieldName("colour", i), "is not one of the colours 0 to 4");
             colours.push_back(*c);
         }
         // With one colour every new piece completes a line and the board never comes to rest.
@@ -215,11 +221,11 @@ LineEnd ApplyLine(const Fields& f, int level, LevelProperties& into, std::vector
 
     if (r.At(p) == "0") return stop;
     for (std::size_t i = 0; i < predefined; ++i) {
-        auto x = r.Int(p + 1 + 3 * i, Nth("predefined piece x", i));
+        auto x = r.Int(p + 1 + 3 * i, FieldName("predefined piece x", i));
         if (!x) return stop;
-        auto y = r.Int(p + 2 + 3 * i, Nth("predefined piece y", i));
+        auto y = r.Int(p + 2 + 3 * i, FieldName("predefined piece y", i));
         if (!y) return stop;
-        auto c = r.Int(p + 3 + 3 * i, Nth("predefined piece colour", i));
+        auto c = r.Int(p + 3 + 3 * i, FieldName("predefined piece colour", i));
         if (!c) return stop;
         into.normalPieces.push_back({*c, *x, *y});
     }

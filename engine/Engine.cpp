@@ -267,7 +267,12 @@ void Engine::Activate(Scene& scene) {
     // taken first: an Awake that moves its object out (DontDestroyOnLoad) must not make the
     // walk skip the next root.
     std::vector<Ref<GameObject>> objects;
-    scene.ForEachObject([&objects](GameObject& o) { objects.emplace_back(&o); });
+    objects.reserve(scene.components_.size());  // most objects of a scene hold a component or more
+    auto add = [&objects](auto& self, GameObject& o) -> void {
+        objects.emplace_back(&o);
+        for (std::size_t i = 0; i < o.children_.size(); ++i) self(self, *o.children_[i]);
+    };
+    for (std::size_t i = 0; i < scene.roots_.size(); ++i) add(add, *scene.roots_[i]);
     for (const auto& ref : objects) {
         GameObject* o = ref.get();
         if (!o || !o->activeInHierarchy()) continue;

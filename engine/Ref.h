@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "engine/CopyMap.h"
 #include "engine/ObjectMemory.h"
 
 namespace engine {
@@ -61,11 +62,6 @@ private:
     static detail::LifeHandle NewLife() { return detail::LifeHandle::Make(); }
     detail::LifeHandle life_;
 };
-
-// A tree of objects and its copy (a scene built once and copied for every later build): each
-// object and component of the original, by its copy. References into the original are
-// pointed at the copies through it.
-using CopyMap = std::unordered_map<const Object*, Object*>;
 
 // The way to hold a scene object or component across frames: reads as null once the target
 // is destroyed (at the end of the frame of Destroy) or its scene is unloaded.

@@ -1034,7 +1034,10 @@ bool SceneContent::BuildScene(Scene& scene, const std::string& name, const Build
 }
 
 bool SceneContent::CopyPrototype(Prototype& p, Scene& scene) {
-    CopyMap copies;
+    // A table of a few hundred entries is allocated in one block large enough that the
+    // allocator tidies all its small free blocks first: the one of the last copy is used again.
+    CopyMap& copies = p.copies;
+    copies.clear();
     const std::vector<Component*> made = scene.engine().CopyScene(*p.scene, scene, copies);
     auto remap = [&copies](const ClassInfo& info, Component& c) {
         void* self = info.self(c);

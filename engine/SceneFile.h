@@ -157,6 +157,8 @@ private:
         // reference fields, to point at the copy.
         std::vector<std::pair<std::size_t, const ClassInfo*>> referencing;
         std::size_t componentCount = 0;
+        // The originals and their copies of the last copy, kept for its room.
+        CopyMap copies;
     };
     bool CopyPrototype(Prototype& prototype, Scene& scene);
     std::string FileName(const std::string& relative) const;
