@@ -29,7 +29,9 @@ class MatchView {
         int x = 0, y = 0;
     };
 
-    // Copies the board as it is now.
+    // Copies the board as it is now. A view taken before of a board of the same size reads
+    // every cell again but counts the runs again only along the rows and columns whose cells
+    // changed: the same view as a first take.
     void Take(const MyGrid& grid);
     // Copies again only the given cells of the board the view was taken of, and what they
     // change of the runs (their whole rows and columns): the same view as a new Take, provided
@@ -173,10 +175,15 @@ class MatchView {
     void Shape(int width, int height);
     // Reads the slot of one cell.
     void Read(const MyGrid& grid, int x, int y, std::size_t i);
+    // Reads every cell of the board into the view; the columns whose keys changed are counted
+    // again, and the rows are marked in rowsToCount_. True when a key changed.
+    template <bool SameShape, bool NoneDeleted>
+    bool ReadAll(const MyGrid& grid);
     void RowRuns(int y);
     void ColumnRuns(int x);
 
     const MyGrid* grid_ = nullptr;
+    bool taken_ = false;  // a Take has shaped the arrays and filled them
     int width_ = 0, height_ = 0;
     std::size_t stride_ = 2 * kFrame;  // height + the frame
     std::vector<long long> key_;
