@@ -7,6 +7,7 @@ namespace game {
 
 void MatchView::Shape(int width, int height) {
     if (width == width_ && height == height_ && !key_.empty()) return;
+    deletedAtStale_ = true;
     width_ = width;
     height_ = height;
     stride_ = static_cast<std::size_t>(height_) + 2 * kFrame;
@@ -20,6 +21,12 @@ void MatchView::Shape(int width, int height) {
     for (std::size_t i = 0; i < n; ++i) key_[i] = NoKey(i);
     rowsToCount_.assign(static_cast<std::size_t>(height_), 0);
     columnsToCount_.assign(static_cast<std::size_t>(width_), 0);
+}
+
+bool MatchView::RefreshDeleted(const MyGrid& grid) {
+    if (!deleted_.Refresh(grid)) return false;
+    deletedAtStale_ = true;
+    return true;
 }
 
 void MatchView::Read(const MyGrid& grid, int x, int y, std::size_t i) {
@@ -39,7 +46,14 @@ void MatchView::Take(const MyGrid& grid) {
         taken_ = true;
     }
     if (width_ == 0 || height_ == 0) return;
-    deleted_.Refresh(grid);
+    RefreshDeleted(grid);
+    if (deletedAtStale_) {
+        // The deleted cells in the view's order, for the read below.
+        deletedAt_.assign(key_.size(), 0);
+        for (int x = 0; x < width_; ++x)
+            for (int y = 0; y < height_; ++y) deletedAt_[Index(x, y)] = deleted_(x, y) ? 1 : 0;
+        deletedAtStale_ = false;
+    }
     const bool sameShape = grid.Pieces.width() == width_ && grid.Pieces.height() == height_;
     if (!shaped) {
         // Every key is new: read them all, then count every run.
@@ -85,7 +99,7 @@ bool MatchView::ReadAll(const MyGrid& grid) {
     std::uint8_t* rows = rowsToCount_.data();
     const engine::Ref<MyGamePiece>* slot = grid.Pieces.slots();
     const MyGrid::PieceTable& table = grid.Pieces;
-    const DeletedCells& deleted = deleted_;
+    const std::uint8_t* deleted = deletedAt_.data();
     const int width = width_, height = height_;
     const std::size_t s = stride_;
     bool anyRow = false;
@@ -101,7 +115,7 @@ bool MatchView::ReadAll(const MyGrid& grid) {
             long long k = NoKey(i);
             int px = 0, py = 0;
             if (p) {
-                if (p->type == MyGrid::PieceType::Normal && (NoneDeleted || !deleted(x, y))) k = p->color;
+                if (p->type == MyGrid::PieceType::Normal && (NoneDeleted || !deleted[i])) k = p->color;
                 px = p->x;
                 py = p->y;
             }
@@ -143,7 +157,7 @@ void MatchView::ColumnRuns(int x) {
 
 void MatchView::Retake(const MyGrid& grid, const std::vector<Cell>& cells) {
     if (&grid != grid_ || std::max(0, grid.xDim) != width_ || std::max(0, grid.yDim) != height_ ||
-        deleted_.Refresh(grid)) {
+        RefreshDeleted(grid)) {
         Take(grid);
         return;
     }

@@ -193,6 +193,11 @@ class MatchView {
     // in that direction are matchable of its colour, one after the other.
     std::vector<int> runs_[4];
     DeletedCells deleted_;
+    // deleted_ in the view's order (1 for a deleted cell), made again when deleted_ is taken.
+    std::vector<std::uint8_t> deletedAt_;
+    bool deletedAtStale_ = true;
+    // deleted_.Refresh, marking deletedAt_ to be made again when it took the flags.
+    bool RefreshDeleted(const MyGrid& grid);
     // Retake's rows and columns to count again.
     std::vector<std::uint8_t> rowsToCount_, columnsToCount_;
 };

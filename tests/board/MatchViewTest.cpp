@@ -233,6 +233,14 @@ TEST(MatchView, TheNewPieceSwapTestLeavesTheTableAloneAndAnswersAsASwapOnRandomB
     int yes = 0, no = 0;
     for (int trial = 0; trial < 150; ++trial) {
         boards.Next();
+        // At times normal pieces stand in deleted cells too: the flags, not the empty slots,
+        // must keep them out.
+        if (trial % 2 == 0)
+            for (auto [dx, dy] : {std::pair{1, 1}, {5, 2}, {0, 4}, {6, 5}})
+                if (game::MyGamePiece* made = g.SpawnNewPiece(dx, dy, PT::Normal)) {
+                    made->grid.reset();  // set-up: its object goes without counting
+                    made->SetColor2(static_cast<int>(boards.draw() % 3));
+                }
         for (int x = 0; x < g.xDim; ++x)
             for (int y = 0; y < g.yDim; ++y) {
                 SCOPED_TRACE(boards.t.Text() + "\ncell " + std::to_string(x) + "," + std::to_string(y));
