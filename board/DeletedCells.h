@@ -27,12 +27,6 @@ class DeletedCells {
         return flags_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] != 0;
     }
     bool none() const { return none_; }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    // The flag of a cell of the grid as taken (0 <= x < width(), 0 <= y < height()).
-    bool InsideAt(int x, int y) const {
-        return flags_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] != 0;
-    }
 
   private:
     bool Outside(int x, int y) const;

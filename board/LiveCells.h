@@ -20,36 +20,21 @@ struct TableCells {
         : grid(g), width_(g.xDim), height_(g.yDim), noneDeleted_(g.DeletedPieces.empty()) {}
     TableCells(const MyGrid& g, const Flags& deleted)
         requires(!std::is_same_v<Flags, DeletedList>)
-        : grid(g), width_(g.xDim), height_(g.yDim), noneDeleted_(deleted.none()), deleted_(&deleted) {
-        // Flags of the board's own size are read without a look at their edges, and a table of
-        // that size by index: every cell asked of them is inside the board (Present).
-        flagsFit_ = deleted.width() == width_ && deleted.height() == height_;
-        if (g.Pieces.width() == width_ && g.Pieces.height() == height_) slots_ = g.Pieces.slots();
-    }
+        : grid(g), width_(g.xDim), height_(g.yDim), noneDeleted_(deleted.none()), deleted_(&deleted) {}
     const MyGrid& grid;
     int width() const { return width_; }
     int height() const { return height_; }
 
     // Inside the board's size and not deleted.
     bool Present(int x, int y) const {
-        if (!(x >= 0 && y >= 0 && x < width_ && y < height_)) return false;
-        if (noneDeleted_) return true;
-        if constexpr (!std::is_same_v<Flags, DeletedList>)
-            if (flagsFit_) return !deleted_->InsideAt(x, y);
-        return !Deleted(x, y);
+        return x >= 0 && y >= 0 && x < width_ && y < height_ && (noneDeleted_ || !Deleted(x, y));
     }
     bool Same(int x, int y, int colour) const {
         if (!Present(x, y)) return false;
-        const MyGamePiece* p = At(x, y);
+        const MyGamePiece* p = grid.Pieces(x, y);
         return p && p->type == MyGrid::PieceType::Normal && p->color == colour;
     }
-    MyGamePiece* At(int x, int y) const {
-        if constexpr (!std::is_same_v<Flags, DeletedList>)
-            if (slots_ && x >= 0 && y >= 0 && x < width_ && y < height_)
-                return slots_[static_cast<std::size_t>(x) * static_cast<std::size_t>(height_) + static_cast<std::size_t>(y)]
-                    .get();
-        return grid.Pieces(x, y);
-    }
+    MyGamePiece* At(int x, int y) const { return grid.Pieces(x, y); }
     int PieceX(int x, int y) const { return At(x, y)->x; }
     int PieceY(int x, int y) const { return At(x, y)->y; }
     int Run(int x, int y, int dx, int dy, int colour, int stopX, int stopY) const {
@@ -68,8 +53,6 @@ struct TableCells {
     int width_, height_;
     bool noneDeleted_;
     [[no_unique_address]] std::conditional_t<std::is_same_v<Flags, DeletedList>, DeletedList, const Flags*> deleted_{};
-    bool flagsFit_ = false;
-    const engine::Ref<MyGamePiece>* slots_ = nullptr;  // the table's, when it has the board's size
 };
 
 using LiveCells = TableCells<DeletedList>;

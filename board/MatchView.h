@@ -72,8 +72,9 @@ class MatchView {
     int RunAfter(int x, int y, int dx, int dy) const { return runs_[Direction(dx, dy)][Index(x, y)]; }
     // For a matchable cell whose piece stands in it: whether that piece, asked in its own
     // cell, makes a match (MatchSearch::Match would find one), read off the runs by index.
-    bool MatchesInPlace(int x, int y) const {
-        const std::size_t i = Index(x, y), s = stride_;
+    bool MatchesInPlace(int x, int y) const { return MatchesInPlace(Index(x, y)); }
+    bool MatchesInPlace(std::size_t i) const {
+        const std::size_t s = stride_;
         const int *left = runs_[0].data(), *right = runs_[1].data(), *up = runs_[2].data(), *down = runs_[3].data();
         const int l = left[i], r = right[i], u = up[i], d = down[i];
         if ((l | r | u | d) == 0) return false;
@@ -92,6 +93,31 @@ class MatchView {
             arms += left[j] + right[j];
         const int line = 1 + u + d;
         return accepted(line + arms, arms, line);
+    }
+
+    // Every cell a match pass asks, row by row (y outer), as visit(x, y, px, py, colour): each
+    // matchable cell whose piece believes it stands in (px, py) elsewhere, or stands in it and
+    // MatchesInPlace. The scan covers the cells of the view inside columns x rows, both read
+    // again after each visit; a visit may take the view again (Retake), and the scan goes on
+    // over the view as it is then.
+    template <class Visit>
+    void ForEachCellToAsk(const int& columns, const int& rows, Visit&& visit) const {
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0;;) {
+                // Read again after each visit.
+                if (y >= height_) break;
+                const int end = std::min(columns, width_);
+                const long long* key = key_.data();
+                const int *pieceX = pieceX_.data(), *pieceY = pieceY_.data();
+                const std::size_t s = stride_;
+                std::size_t i = Index(x, y);
+                while (x < end && (key[i] < kMinColour || (pieceX[i] == x && pieceY[i] == y && !MatchesInPlace(i))))
+                    ++x, i += s;
+                if (x >= end) break;
+                visit(x, y, pieceX[i], pieceY[i], static_cast<int>(key[i]));
+                ++x;
+            }
+        }
     }
 
     // False when a piece of `colour` moved one cell in (dx, dy) into the cell (newX, newY),
