@@ -7,6 +7,7 @@ namespace game {
 
 void MatchView::Shape(int width, int height) {
     if (width == width_ && height == height_ && !key_.empty()) return;
+    deletedAtStale_ = true;
     width_ = width;
     height_ = height;
     stride_ = static_cast<std::size_t>(height_) + 2 * kFrame;
@@ -22,6 +23,12 @@ void MatchView::Shape(int width, int height) {
     columnsToCount_.assign(static_cast<std::size_t>(width_), 0);
 }
 
+bool MatchView::RefreshDeleted(const MyGrid& grid) {
+    if (!deleted_.Refresh(grid)) return false;
+    deletedAtStale_ = true;
+    return true;
+}
+
 void MatchView::Read(const MyGrid& grid, int x, int y, std::size_t i) {
     MyGamePiece* p = grid.Pieces.Get(x, y);
     piece_[i] = p;
@@ -31,47 +38,102 @@ void MatchView::Read(const MyGrid& grid, int x, int y, std::size_t i) {
 }
 
 void MatchView::Take(const MyGrid& grid) {
+    const int width = std::max(0, grid.xDim), height = std::max(0, grid.yDim);
+    const bool shaped = taken_ && width == width_ && height == height_;
     grid_ = &grid;
-    Shape(std::max(0, grid.xDim), std::max(0, grid.yDim));
+    if (!shaped) {
+        Shape(width, height);
+        taken_ = true;
+    }
     if (width_ == 0 || height_ == 0) return;
-    deleted_.Refresh(grid);
-    const bool noneDeleted = deleted_.none();
-    // One pass in the table's order: each cell's piece and key, and how far its colour goes on
-    // to the left and up (those cells are taken already; the frame ends every run). Then how
-    // far right and down, from the last cell backwards.
-    const std::size_t s = stride_;
-    int *left = runs_[0].data(), *right = runs_[1].data(), *up = runs_[2].data(), *down = runs_[3].data();
+    RefreshDeleted(grid);
+    if (deletedAtStale_) {
+        // The deleted cells in the view's order, for the read below.
+        deletedAt_.assign(key_.size(), 0);
+        for (int x = 0; x < width_; ++x)
+            for (int y = 0; y < height_; ++y) deletedAt_[Index(x, y)] = deleted_(x, y) ? 1 : 0;
+        deletedAtStale_ = false;
+    }
+    const bool sameShape = grid.Pieces.width() == width_ && grid.Pieces.height() == height_;
+    if (!shaped) {
+        // Every key is new: read them all, then count every run.
+        if (sameShape && deleted_.none())
+            ReadAll<true, true>(grid);
+        else if (sameShape)
+            ReadAll<true, false>(grid);
+        else
+            ReadAll<false, false>(grid);
+        for (int x = 0; x < width_; ++x) ColumnRuns(x);
+        for (int y = 0; y < height_; ++y) {
+            rowsToCount_[static_cast<std::size_t>(y)] = 0;
+            RowRuns(y);
+        }
+        return;
+    }
+    // A view taken before: every cell is read again and compared by value with what the view
+    // holds, so no writer of the table or of a piece's fields needs to tell the view. The runs
+    // depend only on the keys: only a column or row in which a key changed is counted again.
+    bool anyRow;
+    if (sameShape && deleted_.none())
+        anyRow = ReadAll<true, true>(grid);
+    else if (sameShape)
+        anyRow = ReadAll<true, false>(grid);
+    else
+        anyRow = ReadAll<false, false>(grid);
+    if (!anyRow) return;
+    std::uint8_t* rows = rowsToCount_.data();
+    for (int y = 0; y < height_; ++y)
+        if (rows[y]) {
+            rows[y] = 0;
+            RowRuns(y);
+        }
+}
+
+template <bool SameShape, bool NoneDeleted>
+bool MatchView::ReadAll(const MyGrid& grid) {
+    // Kept in locals: the stores below would otherwise make the compiler read them again
+    // for every cell.
     long long* key = key_.data();
+    MyGamePiece** piece = piece_.data();
+    int *pieceX = pieceX_.data(), *pieceY = pieceY_.data();
+    std::uint8_t* rows = rowsToCount_.data();
+    const engine::Ref<MyGamePiece>* slot = grid.Pieces.slots();
     const MyGrid::PieceTable& table = grid.Pieces;
-    const bool sameShape = table.width() == width_ && table.height() == height_;
-    std::size_t slot = 0;
-    for (int x = 0; x < width_; ++x) {
-        std::size_t i = Index(x, 0);
-        for (int y = 0; y < height_; ++y, ++i, ++slot) {
-            MyGamePiece* p = sameShape ? table.At(slot) : table.Get(x, y);
-            piece_[i] = p;
+    const std::uint8_t* deleted = deletedAt_.data();
+    const int width = width_, height = height_;
+    const std::size_t s = stride_;
+    bool anyRow = false;
+    for (int x = 0; x < width; ++x) {
+        std::size_t i = static_cast<std::size_t>(x + kFrame) * s + kFrame;
+        bool column = false;
+        for (int y = 0; y < height; ++y, ++i) {
+            MyGamePiece* p;
+            if constexpr (SameShape)
+                p = (slot++)->get();
+            else
+                p = table.Get(x, y);
             long long k = NoKey(i);
             int px = 0, py = 0;
             if (p) {
-                if (p->type == MyGrid::PieceType::Normal && (noneDeleted || !deleted_(x, y))) k = p->color;
+                if (p->type == MyGrid::PieceType::Normal && (NoneDeleted || !deleted[i])) k = p->color;
                 px = p->x;
                 py = p->y;
             }
-            key[i] = k;
-            pieceX_[i] = px;
-            pieceY_[i] = py;
-            left[i] = k == key[i - s] ? 1 + left[i - s] : 0;
-            up[i] = k == key[i - 1] ? 1 + up[i - 1] : 0;
+            piece[i] = p;
+            pieceX[i] = px;
+            pieceY[i] = py;
+            if (k != key[i]) {
+                key[i] = k;
+                column = true;
+                rows[y] = 1;
+            }
+        }
+        if (column) {
+            ColumnRuns(x);
+            anyRow = true;
         }
     }
-    for (int x = width_ - 1; x >= 0; --x) {
-        std::size_t i = Index(x, height_ - 1);
-        for (int y = height_ - 1; y >= 0; --y, --i) {
-            const long long k = key[i];
-            right[i] = k == key[i + s] ? 1 + right[i + s] : 0;
-            down[i] = k == key[i + 1] ? 1 + down[i + 1] : 0;
-        }
-    }
+    return anyRow;
 }
 
 void MatchView::RowRuns(int y) {
@@ -95,7 +157,7 @@ void MatchView::ColumnRuns(int x) {
 
 void MatchView::Retake(const MyGrid& grid, const std::vector<Cell>& cells) {
     if (&grid != grid_ || std::max(0, grid.xDim) != width_ || std::max(0, grid.yDim) != height_ ||
-        deleted_.Refresh(grid)) {
+        RefreshDeleted(grid)) {
         Take(grid);
         return;
     }

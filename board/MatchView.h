@@ -29,7 +29,9 @@ class MatchView {
         int x = 0, y = 0;
     };
 
-    // Copies the board as it is now.
+    // Copies the board as it is now. A view taken before of a board of the same size reads
+    // every cell again but counts the runs again only along the rows and columns whose cells
+    // changed: the same view as a first take.
     void Take(const MyGrid& grid);
     // Copies again only the given cells of the board the view was taken of, and what they
     // change of the runs (their whole rows and columns): the same view as a new Take, provided
@@ -70,8 +72,9 @@ class MatchView {
     int RunAfter(int x, int y, int dx, int dy) const { return runs_[Direction(dx, dy)][Index(x, y)]; }
     // For a matchable cell whose piece stands in it: whether that piece, asked in its own
     // cell, makes a match (MatchSearch::Match would find one), read off the runs by index.
-    bool MatchesInPlace(int x, int y) const {
-        const std::size_t i = Index(x, y), s = stride_;
+    bool MatchesInPlace(int x, int y) const { return MatchesInPlace(Index(x, y)); }
+    bool MatchesInPlace(std::size_t i) const {
+        const std::size_t s = stride_;
         const int *left = runs_[0].data(), *right = runs_[1].data(), *up = runs_[2].data(), *down = runs_[3].data();
         const int l = left[i], r = right[i], u = up[i], d = down[i];
         if ((l | r | u | d) == 0) return false;
@@ -90,6 +93,31 @@ class MatchView {
             arms += left[j] + right[j];
         const int line = 1 + u + d;
         return accepted(line + arms, arms, line);
+    }
+
+    // Every cell a match pass asks, row by row (y outer), as visit(x, y, px, py, colour): each
+    // matchable cell whose piece believes it stands in (px, py) elsewhere, or stands in it and
+    // MatchesInPlace. The scan covers the cells of the view inside columns x rows, both read
+    // again after each visit; a visit may take the view again (Retake), and the scan goes on
+    // over the view as it is then.
+    template <class Visit>
+    void ForEachCellToAsk(const int& columns, const int& rows, Visit&& visit) const {
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0;;) {
+                // Read again after each visit.
+                if (y >= height_) break;
+                const int end = std::min(columns, width_);
+                const long long* key = key_.data();
+                const int *pieceX = pieceX_.data(), *pieceY = pieceY_.data();
+                const std::size_t s = stride_;
+                std::size_t i = Index(x, y);
+                while (x < end && (key[i] < kMinColour || (pieceX[i] == x && pieceY[i] == y && !MatchesInPlace(i))))
+                    ++x, i += s;
+                if (x >= end) break;
+                visit(x, y, pieceX[i], pieceY[i], static_cast<int>(key[i]));
+                ++x;
+            }
+        }
     }
 
     // False when a piece of `colour` moved one cell in (dx, dy) into the cell (newX, newY),
@@ -173,10 +201,15 @@ class MatchView {
     void Shape(int width, int height);
     // Reads the slot of one cell.
     void Read(const MyGrid& grid, int x, int y, std::size_t i);
+    // Reads every cell of the board into the view; the columns whose keys changed are counted
+    // again, and the rows are marked in rowsToCount_. True when a key changed.
+    template <bool SameShape, bool NoneDeleted>
+    bool ReadAll(const MyGrid& grid);
     void RowRuns(int y);
     void ColumnRuns(int x);
 
     const MyGrid* grid_ = nullptr;
+    bool taken_ = false;  // a Take has shaped the arrays and filled them
     int width_ = 0, height_ = 0;
     std::size_t stride_ = 2 * kFrame;  // height + the frame
     std::vector<long long> key_;
@@ -186,6 +219,11 @@ class MatchView {
     // in that direction are matchable of its colour, one after the other.
     std::vector<int> runs_[4];
     DeletedCells deleted_;
+    // deleted_ in the view's order (1 for a deleted cell), made again when deleted_ is taken.
+    std::vector<std::uint8_t> deletedAt_;
+    bool deletedAtStale_ = true;
+    // deleted_.Refresh, marking deletedAt_ to be made again when it took the flags.
+    bool RefreshDeleted(const MyGrid& grid);
     // Retake's rows and columns to count again.
     std::vector<std::uint8_t> rowsToCount_, columnsToCount_;
 };

@@ -134,6 +134,8 @@ class MyGrid : public engine::Component {
         // The slot at `index` of the column-by-column order (x * height + y), for sweeps that
         // read the whole table in that order.
         MyGamePiece* At(std::size_t index) const { return slots_[index].get(); }
+        // All the slots in that order, for sweeps that read them one after the other.
+        const engine::Ref<MyGamePiece>* slots() const { return slots_.data(); }
         void Set(int x, int y, MyGamePiece* piece);
         // Counts the table's changes (every Set and Reset), so a sweep over it knows whether it
         // has something new to see.

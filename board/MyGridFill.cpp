@@ -164,7 +164,9 @@ void MyGrid::AvoidReadyLine(MyGamePiece& made, int x, int y) {
 }
 
 bool MyGrid::CheckAvailableMatch(int x, int y) {
-    return AvailableMatch(x, y, LiveCells(*this));
+    // Asked as a fill step asks it, of the deleted cells taken as flags.
+    const DeletedCells deleted(*this);
+    return AvailableMatch(x, y, FlaggedLiveCells(*this, deleted));
 }
 
 template <class Cells>

@@ -233,6 +233,14 @@ TEST(MatchView, TheNewPieceSwapTestLeavesTheTableAloneAndAnswersAsASwapOnRandomB
     int yes = 0, no = 0;
     for (int trial = 0; trial < 150; ++trial) {
         boards.Next();
+        // At times normal pieces stand in deleted cells too: the flags, not the empty slots,
+        // must keep them out.
+        if (trial % 2 == 0)
+            for (auto [dx, dy] : {std::pair{1, 1}, {5, 2}, {0, 4}, {6, 5}})
+                if (game::MyGamePiece* made = g.SpawnNewPiece(dx, dy, PT::Normal)) {
+                    made->grid.reset();  // set-up: its object goes without counting
+                    made->SetColor2(static_cast<int>(boards.draw() % 3));
+                }
         for (int x = 0; x < g.xDim; ++x)
             for (int y = 0; y < g.yDim; ++y) {
                 SCOPED_TRACE(boards.t.Text() + "\ncell " + std::to_string(x) + "," + std::to_string(y));
@@ -307,6 +315,69 @@ TEST(MatchView, RetakingTheWrittenCellsGivesTheViewOfAFullTake) {
             ++steps;
         }
         boards.t.world.engine().RunFor(0.1, 0.1);  // the replaced objects go
+    }
+    EXPECT_EQ(steps, 60 * 8);
+}
+
+// A copy taken again of a board it was taken of before finds every change by itself: slots
+// written, colours, kinds and cells changed on the pieces directly (no writer tells the copy),
+// deleted cells added and removed, another board of the same size, and nothing changed at all.
+TEST(MatchView, TakingAgainGivesTheViewOfAFirstTakeWhateverChanged) {
+    RandomBoards boards;
+    game::MyGrid& g = boards.t.grid();
+    RandomBoards other;
+    other.draw.seed(7);
+    other.Next();
+    game::MatchView kept;
+    const std::vector<glm::vec2> deletedBefore = g.DeletedPieces;
+    int steps = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        boards.Next();
+        kept.Take(g);
+        for (int step = 0; step < 8; ++step) {
+            const int changes = static_cast<int>(boards.draw() % 4);  // none at times
+            for (int k = 0; k < changes; ++k) {
+                const int x = static_cast<int>(boards.draw() % 7), y = static_cast<int>(boards.draw() % 7);
+                game::MyGamePiece* p = g.Pieces(x, y);
+                switch (boards.draw() % 6) {
+                    case 0: g.Pieces.Set(x, y, nullptr); break;
+                    case 1:
+                        if (p) p->color = static_cast<int>(boards.draw() % 3);
+                        break;
+                    case 2:
+                        if (p) p->type = p->type == PT::Normal ? PT::Stone : PT::Normal;
+                        break;
+                    case 3:
+                        if (p) p->y += 1;
+                        break;
+                    case 4:
+                        // Two slots exchanged, as a swap or a fall writes them.
+                        if (game::MyGamePiece* q = g.Pieces(6 - x, y)) {
+                            g.Pieces.Set(6 - x, y, p);
+                            g.Pieces.Set(x, y, q);
+                        }
+                        break;
+                    default:
+                        if (boards.draw() % 2 == 0)
+                            g.DeletedPieces.push_back({static_cast<float>(x), static_cast<float>(y)});
+                        else
+                            g.DeletedPieces = deletedBefore;
+                        break;
+                }
+            }
+            const bool elsewhere = boards.draw() % 10 == 0;  // the same copy asked of another board
+            game::MyGrid& asked = elsewhere ? other.t.grid() : g;
+            kept.Take(asked);
+            game::MatchView fresh;
+            fresh.Take(asked);
+            ExpectSameViews(kept, fresh, boards.t.Text() + "\ntrial " + std::to_string(trial) + " step " +
+                                             std::to_string(step) + (elsewhere ? " (other board)" : ""));
+            if (HasFatalFailure()) return;
+            if (elsewhere) kept.Take(g);
+            ++steps;
+        }
+        g.DeletedPieces = deletedBefore;
+        boards.t.world.engine().RunFor(0.1, 0.1);
     }
     EXPECT_EQ(steps, 60 * 8);
 }
