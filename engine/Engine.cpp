@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cxxabi.h>
 
@@ -54,6 +55,11 @@ Engine::~Engine() {
     graveyard_.clear();
     componentGraveyard_.clear();
     keptCopies_.clear();
+}
+
+std::uint64_t Engine::NewSharedEpoch() {
+    static std::atomic<std::uint64_t> next{0};
+    return ++next;
 }
 
 HttpClient& Engine::http() {
@@ -135,6 +141,7 @@ void Engine::Restart(std::uint32_t seed) {
     componentDestroyQueue_.clear();
     scheduler_ = std::make_unique<RoutineScheduler>(*this);
     std::erase_if(shared_, [](const auto& entry) { return !entry.second.content; });
+    sharedEpoch_ = NewSharedEpoch();
     pendingLoad_ = -1;
     lastLoadFrame_ = -1;
     fixedAccumulator_ = 0;

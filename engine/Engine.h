@@ -298,6 +298,9 @@ private:
         bool content = false;
     };
     std::map<std::type_index, SharedSlot> shared_;
+    // Changes whenever shared_ may lose slots (Restart), and differs between engines.
+    static std::uint64_t NewSharedEpoch();
+    std::uint64_t sharedEpoch_ = NewSharedEpoch();
     template <class T>
     T& SharedSlotOf(bool content);
     // What is known of each class, in a table addressed by the copy function (open
@@ -354,9 +357,20 @@ std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
 
 template <class T>
 T& Engine::SharedSlotOf(bool content) {
+    // Finding a slot compares type names, and some are asked for at every sound: each type
+    // keeps, per thread, its value in the engine it was last asked of, until that engine may
+    // have dropped it.
+    struct Last {
+        const Engine* engine = nullptr;
+        std::uint64_t epoch = 0;
+        T* value = nullptr;
+    };
+    static thread_local Last last;
+    if (last.engine == this && last.epoch == sharedEpoch_) return *last.value;
     auto& slot = shared_[std::type_index(typeid(T))];
     if (!slot.value) slot = {std::make_shared<T>(), content};
-    return *static_cast<T*>(slot.value.get());
+    last = {this, sharedEpoch_, static_cast<T*>(slot.value.get())};
+    return *last.value;
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "engine/Engine.h"
@@ -46,6 +47,37 @@ TEST(Engine, SharedStateIsPerEngine) {
     a.Shared<Counter>().n = 3;
     EXPECT_EQ(b.Shared<Counter>().n, 0);
     EXPECT_EQ(&a.Shared<Counter>(), &a.Shared<Counter>());
+}
+
+// Each engine answers with its own values however the asks of several engines interleave on
+// one thread; a restart starts the game's shared state afresh and keeps the content's; an
+// engine made in the place of a gone one starts afresh too.
+TEST(Engine, SharedValuesFollowTheirEngineThroughInterleavedAsksRestartsAndNewEngines) {
+    struct Counter {
+        int n = 0;
+    };
+    struct Loaded {
+        int n = 0;
+    };
+    auto a = std::make_unique<Engine>(testing_support::Quiet());
+    Engine b(testing_support::Quiet());
+    for (int i = 1; i <= 3; ++i) {
+        a->Shared<Counter>().n += i;
+        b.Shared<Counter>().n += 10 * i;
+    }
+    EXPECT_EQ(a->Shared<Counter>().n, 6);
+    EXPECT_EQ(b.Shared<Counter>().n, 60);
+    a->SharedContent<Loaded>().n = 7;
+    EXPECT_EQ(a->Shared<Counter>().n, 6);  // the last ask before the restart is the same engine's
+    a->Restart(1);
+    EXPECT_EQ(a->Shared<Counter>().n, 0);
+    EXPECT_EQ(a->SharedContent<Loaded>().n, 7);
+    EXPECT_EQ(b.Shared<Counter>().n, 60);
+    a->Shared<Counter>().n = 5;
+    a.reset();
+    a = std::make_unique<Engine>(testing_support::Quiet());
+    EXPECT_EQ(a->Shared<Counter>().n, 0);
+    EXPECT_EQ(a->SharedContent<Loaded>().n, 0);
 }
 
 TEST(Random, RangesAndReplay) {
