@@ -466,8 +466,10 @@ class MyGrid : public engine::Component {
     std::vector<MyGamePiece*> searchScratch_;
     // The hint search's candidates; inner lists are kept for their capacity.
     std::vector<std::vector<MyGamePiece*>> candidates_;
-    // The deleted cells as a fill step reads them, taken at its start.
+    // The deleted cells as a fill step reads them, taken at its start, and the lowest row of
+    // each column holding a placeholder then.
     DeletedCells fillDeleted_;
+    std::vector<int> fillLowest_;
     // The same for the hint wind-down sweep.
     DeletedCells sweepDeleted_;
     engine::Routine KeepDeadLockRemovalsOutOfGoals(std::vector<engine::Ref<MyGamePiece>> removed);

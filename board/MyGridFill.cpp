@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "board/LevelManager.h"
 #include "board/LiveCells.h"
 #include "board/MyGamePiece.h"
@@ -73,11 +75,25 @@ bool MyGrid::FillStep() {
         if (made && AvailableMatch(x, y, cells)) made->SetColor2(RandomExcept(made->color));
         if (made) AvoidReadyLine(*made, x, y);
     };
+    // A cell takes part only over a placeholder. The lowest one of each column (row 1 and
+    // below) bounds them: the step writes a column only over a placeholder and makes new
+    // placeholders only above the cell it is at, so none ever lies lower than those found here.
+    std::vector<int>& lowest = fillLowest_;
+    lowest.assign(static_cast<std::size_t>(std::max(0, xDim)), -1);
+    for (int x = 0; x < xDim; ++x)
+        for (int y = yDim - 1; y >= 1; --y)
+            if (Placeholder(PieceAt(x, y)) && !deleted(x, y)) {
+                lowest[static_cast<std::size_t>(x)] = y;
+                break;
+            }
     for (int y = yDim - 2; y >= 0; --y)
         for (int j = 0; j < xDim; ++j) {
             const int x = inverse ? xDim - 1 - j : j;
-            MyGamePiece* below = deleted(x, y + 1) ? nullptr : PieceAt(x, y + 1);
-            if (!Placeholder(below)) continue;
+            if (y + 1 > lowest[static_cast<std::size_t>(x)]) continue;
+            // A deleted cell holds no placeholder the step could fill (asked second: most cells
+            // hold no placeholder at all).
+            MyGamePiece* below = PieceAt(x, y + 1);
+            if (!Placeholder(below) || deleted(x, y + 1)) continue;
             MyGamePiece* p = PieceAt(x, y);
             const bool isDeleted = deleted(x, y);
             if (!isDeleted && IsFalling(p)) {
