@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,11 +40,21 @@ public:
     std::size_t capacity = 8192;
 
     const AudioEvent& Add(AudioEvent e) {
+        AudioEvent& at = Next();
+        e.seq = at.seq;
+        at = std::move(e);
+        return at;
+    }
+    // A new entry, numbered, for the caller to fill in where it stays (a source records every
+    // sound this way, without building it aside and moving it in).
+    AudioEvent& Next() {
         if (events_.size() >= capacity && capacity > 0)
             events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(events_.size() / 2 + 1));
+        // A game sounds a few dozen times at least: room for them at once, not by doubling.
+        if (events_.capacity() == 0) events_.reserve(std::min<std::size_t>(capacity > 0 ? capacity : 64, 64));
+        AudioEvent& e = events_.emplace_back();
         e.seq = ++lastSeq_;
-        events_.push_back(std::move(e));
-        return events_.back();
+        return e;
     }
     const std::vector<AudioEvent>& events() const { return events_; }
     std::uint64_t lastSeq() const { return lastSeq_; }

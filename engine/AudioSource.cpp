@@ -20,18 +20,18 @@ bool AudioSource::CanPlay(const char* what) const {
 
 void AudioSource::Record(AudioEvent::Kind kind, const std::shared_ptr<const AudioClip>& what, float vol) {
     Engine& e = engine();
-    AudioEvent ev;
+    const bool muted = mute || e.Shared<AudioListener>().muted;
+    AudioEvent& ev = e.Shared<AudioLog>().Next();
     ev.kind = kind;
     ev.source = name();
-    ev.clip = what ? what->name : std::string();
+    if (what) ev.clip = what->name;
     ev.time = e.time.time;
     ev.volume = vol;
-    ev.muted = mute || e.Shared<AudioListener>().muted;
+    ev.muted = muted;
     ev.sourceId = reinterpret_cast<std::uintptr_t>(this);
     ev.loop = loop && kind == AudioEvent::Kind::Play;
     ev.pitch = pitch;
     ev.sound = what;
-    e.Shared<AudioLog>().Add(std::move(ev));
 }
 
 void AudioSource::Play() {

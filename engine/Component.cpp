@@ -15,14 +15,18 @@ Transform& Component::transform() const { return owner_->transform; }
 Engine& Component::engine() const { return owner_->engine(); }
 Scene& Component::scene() const { return owner_->scene(); }
 
+void Component::Start() {
+    if (owner_) owner_->scene().engine().NoteWithout(cloner_, Engine::kNoStart);
+}
+
 void Component::Update() {
     noUpdate_ = true;
-    if (owner_) owner_->scene().engine().NoteWithoutUpdate(cloner_, false);
+    if (owner_) owner_->scene().engine().NoteWithout(cloner_, Engine::kNoUpdate);
 }
 
 void Component::FixedUpdate() {
     noFixedUpdate_ = true;
-    if (owner_) owner_->scene().engine().NoteWithoutUpdate(cloner_, true);
+    if (owner_) owner_->scene().engine().NoteWithout(cloner_, Engine::kNoFixedUpdate);
 }
 
 void Component::SetUpdateWanted(bool wanted) {

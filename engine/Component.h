@@ -43,9 +43,9 @@ public:
 
     virtual void Awake() {}
     virtual void OnEnable() {}
-    virtual void Start() {}
-    // The base versions note that the class has none of its own, so the frame loop stops
-    // calling them; an override must therefore not call them.
+    // The base versions of these three note that the class has none of its own, so the frame
+    // loop stops calling them; an override must therefore not call them.
+    virtual void Start();
     virtual void Update();
     virtual void FixedUpdate();
     virtual void OnDisable() {}
@@ -70,6 +70,8 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
+    // Its Start has run (one of a class with no Start, Update or FixedUpdate of its own counts
+    // as started from its enabling: there is nothing a start pass would do for it).
     bool HasStarted() const { return started_; }
     bool IsDestroyRequested() const { return destroyRequested_; }
 

@@ -67,9 +67,8 @@ HttpClient& Engine::http() {
     return *http_;
 }
 
-void Engine::NoteWithoutUpdate(ComponentCloner cloner, bool fixed) {
+void Engine::NoteWithout(ComponentCloner cloner, std::uint8_t bit) {
     if (!cloner) return;
-    const std::uint8_t bit = fixed ? kNoFixedUpdate : kNoUpdate;
     auto place = [this](ComponentCloner key) -> KnownTraits& {
         const std::size_t mask = classTraits_.size() - 1;
         std::size_t i = TraitsSlot(key, mask);
@@ -695,6 +694,12 @@ void Engine::ForEachComponent(F&& f) {
 }
 
 void Engine::QueueStart(Component& c) {
+    // A class with no Start, Update or FixedUpdate of its own has nothing for a start to call
+    // or let through: it is started at once, with nothing called (its flag is all there is).
+    if (c.noUpdate_ && c.noFixedUpdate_ && (ClassTraits(c.cloner_) & kNoStart)) {
+        c.started_ = true;
+        return;
+    }
     startsPending_ = true;
     startQueue_.emplace_back(&c);
 }

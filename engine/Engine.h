@@ -197,9 +197,10 @@ private:
     void RunFrame(double realDt, bool capDelta);
     using ComponentCloner = std::unique_ptr<Component> (*)(const Component&);
     // What the frame loop has learnt of a component class (by its copy function): it has
-    // no Update, or no FixedUpdate, of its own. New components of the class skip the lists.
-    enum : std::uint8_t { kNoUpdate = 1, kNoFixedUpdate = 2 };
-    void NoteWithoutUpdate(ComponentCloner cloner, bool fixed);
+    // no Update, no FixedUpdate or no Start of its own. New components of the class skip the
+    // lists; one with none of the three skips the start queue too.
+    enum : std::uint8_t { kNoUpdate = 1, kNoFixedUpdate = 2, kNoStart = 4 };
+    void NoteWithout(ComponentCloner cloner, std::uint8_t bit);
     std::uint8_t ClassTraits(ComponentCloner cloner) const {
         if (!cloner || knownClasses_ == 0) return 0;
         const std::size_t mask = classTraits_.size() - 1;

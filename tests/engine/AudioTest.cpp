@@ -219,4 +219,45 @@ TEST(Audio, APlayLastsAsLongWhoeverUpdatesFirst) {
     }
 }
 
+// A full log drops its older half and a bit, so it never outgrows its capacity; numbers keep
+// counting over what was dropped, and entries made in place read as those handed in.
+TEST(AudioLogTest, AFullLogDropsItsOldestAndKeepsNumbering) {
+    struct Case {
+        std::size_t capacity;
+        std::vector<std::uint64_t> kept;  // after seven entries
+    };
+    const Case cases[] = {
+        {0, {1, 2, 3, 4, 5, 6, 7}},  // no limit
+        {1, {7}},
+        {4, {4, 5, 6, 7}},
+        {5, {4, 5, 6, 7}},
+        {8, {1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.capacity);
+        AudioLog log;
+        log.capacity = k.capacity;
+        for (int i = 1; i <= 7; ++i) {
+            const std::string name = "source " + std::to_string(i) + " with a name past the short-string room";
+            if (i % 2 == 0) {
+                AudioEvent ev;
+                ev.source = name;
+                ev.seq = 99;  // the log numbers it
+                EXPECT_EQ(log.Add(std::move(ev)).seq, static_cast<std::uint64_t>(i));
+            } else {
+                AudioEvent& ev = log.Next();
+                EXPECT_EQ(ev.seq, static_cast<std::uint64_t>(i));
+                ev.source = name;
+            }
+        }
+        std::vector<std::uint64_t> kept;
+        for (const AudioEvent& ev : log.events()) {
+            kept.push_back(ev.seq);
+            EXPECT_EQ(ev.source, "source " + std::to_string(ev.seq) + " with a name past the short-string room");
+        }
+        EXPECT_EQ(kept, k.kept);
+        EXPECT_EQ(log.lastSeq(), 7u);
+    }
+}
+
 }  // namespace

@@ -225,4 +225,94 @@ TEST(FixedSteps, StepsWithNoOneToStepKeepTimeAndALaterComponentJoinsThem) {
     EXPECT_NEAR(e->time.fixedTime, 18 * step, 1e-6);
 }
 
+// Classes with any of Start, Update and FixedUpdate, or none of them, copied after the frame
+// loop has met one of each: each copy gets its Start, Updates and fixed steps on the same
+// frames as the first ones did, whatever the other classes on its object lack.
+TEST(StartOrder, CopiesOfClassesLackingCallbacksKeepTheirStartsUpdatesAndSteps) {
+    struct Journal {
+        const Engine* e = nullptr;
+        std::vector<std::string> lines;
+        void Put(const Component& c, const char* what) {
+            lines.push_back(std::to_string(e->time.frameCount) + " " + c.gameObject().name + " " + what);
+        }
+    };
+    struct Noted : Component {
+        Journal* journal = nullptr;
+    };
+    struct Bare : Noted {
+        void OnEnable() override { journal->Put(*this, "bare enabled"); }
+    };
+    struct BareThenStarts : Bare {
+        void Start() override { journal->Put(*this, "late Start"); }
+    };
+    struct StartsOnly : Noted {
+        void Start() override { journal->Put(*this, "Start"); }
+    };
+    struct UpdatesOnly : Noted {
+        void Update() override { journal->Put(*this, "Update"); }
+    };
+    struct StepsOnly : Noted {
+        void FixedUpdate() override { journal->Put(*this, "FixedUpdate"); }
+    };
+    // Copies the template from its Update, on the frames asked, naming each copy.
+    struct Maker : Component {
+        const GameObject* original = nullptr;
+        std::vector<std::pair<std::int64_t, std::string>> plan;
+        std::vector<GameObject*> made;
+        void Update() override {
+            for (const auto& [frame, name] : plan)
+                if (frame == static_cast<std::int64_t>(engine().time.frameCount)) {
+                    GameObject& copy = engine().Instantiate(*original);
+                    copy.name = name;
+                    made.push_back(&copy);
+                }
+        }
+    };
+    Journal journal;
+    auto e = MakeEngine();
+    journal.e = e.get();
+    const double step = e->time.fixedDeltaTime;
+    GameObject& original = e->templates().Create("new");
+    // The bare one first: a class that starts or steps, on the same object, must not lend or
+    // borrow anything from it.
+    original.AddComponentWith<Bare>([&](Bare& c) { c.journal = &journal; });
+    original.AddComponentWith<StartsOnly>([&](StartsOnly& c) { c.journal = &journal; });
+    original.AddComponentWith<UpdatesOnly>([&](UpdatesOnly& c) { c.journal = &journal; });
+    original.AddComponentWith<StepsOnly>([&](StepsOnly& c) { c.journal = &journal; });
+    original.AddComponentWith<BareThenStarts>([&](BareThenStarts& c) { c.journal = &journal; });
+    Maker& maker = e->activeScene()->Create("Maker").AddComponent<Maker>();
+    maker.original = &original;
+    const auto base = static_cast<std::int64_t>(e->time.frameCount) + 1;
+    maker.plan = {{base, "a"}, {base + 3, "b"}, {base + 3, "c"}};
+    std::vector<std::vector<std::string>> frames;
+    for (int i = 0; i < 6; ++i) {
+        journal.lines.clear();
+        if (i == 4) maker.made.at(2)->SetActive(false);  // "c" goes before it ever starts
+        e->Frame(step);
+        frames.push_back(journal.lines);
+    }
+    auto at = [&](int i, std::vector<std::string> lines) {
+        for (auto& l : lines) l = std::to_string(base + i) + " " + l;
+        return lines;
+    };
+    // Made in an Update: started on the next frame, then updated on it; stepped from the one after.
+    // (A copy is named once made: it wakes under its template's name.)
+    EXPECT_EQ(frames[0], at(0, {"new bare enabled", "new bare enabled"}));
+    EXPECT_EQ(frames[1], at(1, {"a Start", "a late Start", "a Update"}));
+    EXPECT_EQ(frames[2], at(2, {"a FixedUpdate", "a Update"}));
+    EXPECT_EQ(frames[3], at(3, {"a FixedUpdate", "new bare enabled", "new bare enabled", "new bare enabled",
+                                "new bare enabled", "a Update"}));
+    EXPECT_EQ(frames[4], at(4, {"a FixedUpdate", "b Start", "b late Start", "a Update", "b Update"}));
+    EXPECT_EQ(frames[5], at(5, {"a FixedUpdate", "b FixedUpdate", "a Update", "b Update"}));
+    for (const auto* c : maker.made.at(0)->GetComponents<Component>()) EXPECT_TRUE(c->HasStarted());
+    // Taken up again later, the one that never started starts then, with its Start called.
+    journal.lines.clear();
+    maker.made.at(2)->SetActive(true);
+    e->Frame(step);
+    auto enabled = at(5, {"c bare enabled", "c bare enabled"});
+    auto next = at(6, {"a FixedUpdate", "b FixedUpdate", "c Start", "c late Start", "a Update", "b Update", "c Update"});
+    enabled.insert(enabled.end(), next.begin(), next.end());
+    EXPECT_EQ(journal.lines, enabled);
+}
+
 }  // namespace
