@@ -252,7 +252,7 @@ namespace MatchSearch {
 // A run from (x, y) in steps of (dx, dy) over matchable cells of `colour`, stopping at column
 // `stopX` (horizontal runs) or row `stopY` (vertical runs); its length, cell by cell.
 template <class Cells>
-int WalkRun(const Cells& cells, int x, int y, int dx, int dy, int colour, int stopX, int stopY) {
+[[gnu::always_inline]] inline int WalkRun(const Cells& cells, int x, int y, int dx, int dy, int colour, int stopX, int stopY) {
     int n = 0;
     for (x += dx, y += dy;; x += dx, y += dy, ++n) {
         if (dx != 0 && x == stopX) break;
