@@ -74,25 +74,8 @@ class MatchView {
     // cell, makes a match (MatchSearch::Match would find one), read off the runs by index.
     bool MatchesInPlace(int x, int y) const { return MatchesInPlace(Index(x, y)); }
     bool MatchesInPlace(std::size_t i) const {
-        const std::size_t s = stride_;
-        const int *left = runs_[0].data(), *right = runs_[1].data(), *up = runs_[2].data(), *down = runs_[3].data();
-        const int l = left[i], r = right[i], u = up[i], d = down[i];
-        if ((l | r | u | d) == 0) return false;
-        auto accepted = [](int m, int a, int b) { return m > 3 || (m == 3 && (a > 2 || b > 2)); };
-        if (l + r > 0 || u + d >= 3) {
-            // The row through the cell, and what hangs above and below each of its cells.
-            int arms = 0;
-            for (std::size_t j = i - static_cast<std::size_t>(l) * s, end = i + static_cast<std::size_t>(r) * s;
-                 j <= end; j += s)
-                arms += up[j] + down[j];
-            const int line = 1 + l + r;
-            if (accepted(line + arms, line, arms)) return true;
-        }
-        int arms = 0;
-        for (std::size_t j = i - static_cast<std::size_t>(u), end = i + static_cast<std::size_t>(d); j <= end; ++j)
-            arms += left[j] + right[j];
-        const int line = 1 + u + d;
-        return accepted(line + arms, arms, line);
+        std::size_t rowRefusedTo = 0;
+        return MatchesInPlaceAlong(i, rowRefusedTo);
     }
 
     // Every cell a match pass asks, row by row (y outer), as visit(x, y, px, py, colour): each
@@ -111,7 +94,11 @@ class MatchView {
                 const int *pieceX = pieceX_.data(), *pieceY = pieceY_.data();
                 const std::size_t s = stride_;
                 std::size_t i = Index(x, y);
-                while (x < end && (key[i] < kMinColour || (pieceX[i] == x && pieceY[i] == y && !MatchesInPlace(i))))
+                // Cells of one row run share its row test: once refused, the rest of the run
+                // asks only its column (nothing between two visits changes the view).
+                std::size_t rowRefusedTo = 0;
+                while (x < end &&
+                       (key[i] < kMinColour || (pieceX[i] == x && pieceY[i] == y && !MatchesInPlaceAlong(i, rowRefusedTo))))
                     ++x, i += s;
                 if (x >= end) break;
                 visit(x, y, pieceX[i], pieceY[i], static_cast<int>(key[i]));
@@ -175,6 +162,35 @@ class MatchView {
     }
 
   private:
+    // MatchesInPlace, told that the row test is refused for every cell up to index
+    // rowRefusedTo of the cell's row (0: none); a refused row test marks the rest of its run.
+    // The row test of a cell depends only on its row run (its line, and what hangs from each
+    // of the line's cells), so every cell of the run gets the same answer.
+    bool MatchesInPlaceAlong(std::size_t i, std::size_t& rowRefusedTo) const {
+        const std::size_t s = stride_;
+        const int *left = runs_[0].data(), *right = runs_[1].data(), *up = runs_[2].data(), *down = runs_[3].data();
+        const int l = left[i], r = right[i], u = up[i], d = down[i];
+        if ((l | r | u | d) == 0) return false;
+        auto accepted = [](int m, int a, int b) { return m > 3 || (m == 3 && (a > 2 || b > 2)); };
+        if ((l + r > 0 || u + d >= 3) && i > rowRefusedTo) {
+            // The row through the cell, and what hangs above and below each of its cells.
+            int arms = 0;
+            const std::size_t end = i + static_cast<std::size_t>(r) * s;
+            for (std::size_t j = i - static_cast<std::size_t>(l) * s; j <= end; j += s) arms += up[j] + down[j];
+            const int line = 1 + l + r;
+            if (accepted(line + arms, line, arms)) return true;
+            rowRefusedTo = end;
+        }
+        // With nothing of the colour above or below, the column test could pass only with three
+        // or more beside the cell in its row, which the row test accepts.
+        if (u + d == 0) return false;
+        int arms = 0;
+        for (std::size_t j = i - static_cast<std::size_t>(u), end = i + static_cast<std::size_t>(d); j <= end; ++j)
+            arms += left[j] + right[j];
+        const int line = 1 + u + d;
+        return accepted(line + arms, arms, line);
+    }
+
     // Keys: the colour of a matchable cell (an int), else a value below every int that is
     // different for every cell, the frame around the board included, so two cells follow
     // one another when their keys are equal, with no other test.
@@ -236,7 +252,7 @@ namespace MatchSearch {
 // A run from (x, y) in steps of (dx, dy) over matchable cells of `colour`, stopping at column
 // `stopX` (horizontal runs) or row `stopY` (vertical runs); its length, cell by cell.
 template <class Cells>
-int WalkRun(const Cells& cells, int x, int y, int dx, int dy, int colour, int stopX, int stopY) {
+[[gnu::always_inline]] inline int WalkRun(const Cells& cells, int x, int y, int dx, int dy, int colour, int stopX, int stopY) {
     int n = 0;
     for (x += dx, y += dy;; x += dx, y += dy, ++n) {
         if (dx != 0 && x == stopX) break;

@@ -45,25 +45,34 @@ void MyGrid::ClearAroundPieces(std::vector<MatchView::Cell>* changed) {
     completeList.clear();
 }
 
+namespace {
+// Whether a destroyed piece counts towards a goal of this type: its colour, or one of its family.
+[[gnu::always_inline]] inline bool CountsFor(const MyGamePiece& piece, int goal) {
+    const std::vector<int>& family = piece.myFamilyColors;
+    return piece.color == goal || (!family.empty() && std::find(family.begin(), family.end(), goal) != family.end());
+}
+
+// One piece less to go of a goal with some still to go; the label and the goal's end follow.
+// Called for few of the destroyed pieces, so kept out of the way of the test that most end at.
+[[gnu::noinline]] void CountOneOff(LevelManager& lm, int& number, const engine::Ref<engine::Text>& label, int which) {
+    number -= 1;
+    if (number <= 0) number = 0;
+    if (engine::Text* t = label.get()) t->text = std::to_string(number);
+    if (number == 0) lm.GoalIsComplete(which);
+}
+}  // namespace
+
 void MyGrid::CountDestroyedPiece(MyGamePiece& piece) {
     // Pieces of an earlier build of the board, or of a board being torn down, count for nothing.
-    if (!running_ || gameObject().IsDestroyRequested() || piece.boardBuild != build_) return;
-    LevelManager* lm = levelManager_.get();
-    if (!isClearedByDeadLock && lm) {
-        auto counts = [&piece](int goal) {
-            return piece.color == goal || std::find(piece.myFamilyColors.begin(), piece.myFamilyColors.end(),
-                                                    goal) != piece.myFamilyColors.end();
-        };
-        auto count = [&](int goal, int& number, const engine::Ref<engine::Text>& label, int which) {
-            if (!counts(goal) || number <= 0) return;
-            number -= 1;
-            if (number <= 0) number = 0;
-            if (engine::Text* t = label.get()) t->text = std::to_string(number);
-            if (number == 0) lm->GoalIsComplete(which);
-        };
-        count(lm->Goal1Type, lm->Goal1Number, lm->Goal1Counter, 1);
-        if (lm->TwoGoals) count(lm->Goal2Type, lm->Goal2Number, lm->Goal2Counter, 2);
+    if (!running_ || piece.boardBuild != build_ || gameObject().IsDestroyRequested()) return;
+    if (LevelManager* lm = levelManager_.get(); lm && !isClearedByDeadLock) {
+        if (lm->Goal1Number > 0 && CountsFor(piece, lm->Goal1Type))
+            CountOneOff(*lm, lm->Goal1Number, lm->Goal1Counter, 1);
+        if (lm->TwoGoals && lm->Goal2Number > 0 && CountsFor(piece, lm->Goal2Type))
+            CountOneOff(*lm, lm->Goal2Number, lm->Goal2Counter, 2);
     }
+    // A paper plane's target destroyed in its cell is a target no more.
+    if (paperPlaneTargets.empty()) return;
     MyGamePiece* standing = PieceAt(piece.x, piece.y);
     if (!standing) return;
     auto it = std::find_if(paperPlaneTargets.begin(), paperPlaneTargets.end(),

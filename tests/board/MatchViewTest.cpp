@@ -130,6 +130,35 @@ struct RandomBoards {
     }
 };
 
+// A match pass asks, row by row, every matchable cell whose piece stands elsewhere and every
+// one whose piece makes a match in its own cell; the cells of a row run share their row test.
+TEST(MatchView, AMatchPassAsksTheCellsThePlainSearchFindsMatchesIn) {
+    RandomBoards boards;
+    game::MyGrid& g = boards.t.grid();
+    game::MatchView view;
+    int asked = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        boards.Next();
+        view.Take(g);
+        std::vector<std::pair<int, int>> expected, visited;
+        for (int y = 0; y < g.yDim; ++y)
+            for (int x = 0; x < g.xDim; ++x) {
+                game::MyGamePiece* p = g.Pieces(x, y);
+                if (!p || !NormalAt(g, x, y)) continue;
+                if (p->x != x || p->y != y || !PlainMatch(g, p, x, y).empty()) expected.push_back({x, y});
+            }
+        view.ForEachCellToAsk(g.xDim, g.yDim, [&](int x, int y, int px, int py, int colour) {
+            visited.push_back({x, y});
+            EXPECT_EQ(px, g.Pieces(x, y)->x);
+            EXPECT_EQ(py, g.Pieces(x, y)->y);
+            EXPECT_EQ(colour, g.Pieces(x, y)->color);
+        });
+        ASSERT_EQ(visited, expected) << boards.t.Text();
+        asked += static_cast<int>(visited.size());
+    }
+    EXPECT_GT(asked, 1000);  // the boards are rich in matches, so many asks were compared
+}
+
 TEST(MatchView, MatchesAreTheSameAsThePlainSearchOnRandomBoards) {
     RandomBoards boards;
     game::MyGrid& g = boards.t.grid();
