@@ -581,26 +581,45 @@ void Engine::Destroy(Component& component) {
 }
 
 void Engine::DestroyNow(GameObject& obj) {
-    const TreeWalk walk(*this, obj);
-    const std::vector<GameObject*>& order = walk.objects();
     bool loaded = obj.scene().isLoaded();
-    for (GameObject* o : order)
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            Component& c = *o->components_[i];
+    if (obj.children_.empty()) {
+        // Most destroyed objects (a placeholder, an effect) are one: the passes below, without
+        // a walk of the tree.
+        for (std::size_t i = 0; i < obj.components_.size(); ++i) {
+            Component& c = *obj.components_[i];
             c.StopAllRoutines();
             if (loaded) DisableComponent(c);
         }
-    for (GameObject* o : order)
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            Component& c = *o->components_[i];
+        for (std::size_t i = 0; i < obj.components_.size(); ++i) {
+            Component& c = *obj.components_[i];
             if (loaded && c.awoken_) Guard("OnDestroy", &c, [&c] { c.OnDestroy(); });
         }
-    for (GameObject* o : order) {
-        for (auto& c : o->components_) {
+        for (auto& c : obj.components_) {
             c->MarkDead();
-            o->scene().Forget(*c);
+            obj.scene().Forget(*c);
         }
-        o->MarkDead();
+        obj.MarkDead();
+    } else {
+        const TreeWalk walk(*this, obj);
+        const std::vector<GameObject*>& order = walk.objects();
+        for (GameObject* o : order)
+            for (std::size_t i = 0; i < o->components_.size(); ++i) {
+                Component& c = *o->components_[i];
+                c.StopAllRoutines();
+                if (loaded) DisableComponent(c);
+            }
+        for (GameObject* o : order)
+            for (std::size_t i = 0; i < o->components_.size(); ++i) {
+                Component& c = *o->components_[i];
+                if (loaded && c.awoken_) Guard("OnDestroy", &c, [&c] { c.OnDestroy(); });
+            }
+        for (GameObject* o : order) {
+            for (auto& c : o->components_) {
+                c->MarkDead();
+                o->scene().Forget(*c);
+            }
+            o->MarkDead();
+        }
     }
     // Detached now, freed once the component lists no longer point at it.
     std::unique_ptr<GameObject> owned;
