@@ -292,6 +292,57 @@ TEST(KeptCopy, CopiesKeptBeforeAndAfterATemplateChangedBackAreMadeOver) {
     EXPECT_EQ(e.copiesMadeOver(), 2u);
 }
 
+// A copy of one object is kept unchecked only while neither it nor its template has changed
+// since it was made over; any change to either between its making and its end is caught.
+TEST(KeptCopy, AOneObjectCopyOrItsTemplateChangedWhileItLivedIsNotMadeOverIntoTheNext) {
+    struct Case {
+        const char* what;
+        void (*change)(Engine&, GameObject& tmpl, GameObject& copy);
+        std::size_t components;  // of the next copy
+        int children;
+    };
+    const Case cases[] = {
+        {"nothing", [](Engine&, GameObject&, GameObject&) {}, 1, 0},
+        {"a component added to the copy", [](Engine&, GameObject&, GameObject& c) { c.AddComponent<HitArea2D>(); }, 1, 0},
+        {"a component of the copy destroyed",
+         [](Engine& e, GameObject&, GameObject& c) { e.Destroy(*c.GetComponent<Tally>()); }, 1, 0},
+        {"a child added to the copy", [](Engine& e, GameObject&, GameObject& c) { e.activeScene()->Create("Extra", &c); },
+         1, 0},
+        {"a component added to the template", [](Engine&, GameObject& t, GameObject&) { t.AddComponent<HitArea2D>(); }, 2,
+         0},
+        {"a child added to the template", [](Engine& e, GameObject& t, GameObject&) { e.templates().Create("Extra", &t); },
+         1, 1},
+        {"a component of the template destroyed",
+         [](Engine& e, GameObject& t, GameObject&) {
+             t.AddComponent<HitArea2D>();
+             e.Destroy(*t.GetComponent<Tally>());
+         },
+         1, 0},
+    };
+    for (const Case& c : cases) {
+        auto e = MakeEngine({}, [] {
+            Engine::Settings s;
+            s.keepCopies = true;
+            return s;
+        }());
+        GameObject& dot = e->templates().Create("Dot");
+        dot.AddComponentWith<Tally>([](Tally& t) { t.label = "dot"; });
+        e->Destroy(e->Instantiate(dot));
+        e->Frame(0.02);
+        GameObject& second = e->Instantiate(dot);
+        ASSERT_EQ(e->copiesMadeOver(), 1u) << c.what;
+        c.change(*e, dot, second);
+        e->Frame(0.02);
+        e->Destroy(second);
+        e->Frame(0.02);
+        GameObject& third = e->Instantiate(dot);
+        const bool same = std::string(c.what) == "nothing";
+        EXPECT_EQ(e->copiesMadeOver(), same ? 2u : 1u) << c.what;
+        EXPECT_EQ(third.components().size(), c.components) << c.what;
+        EXPECT_EQ(third.childCount(), c.children) << c.what;
+    }
+}
+
 TEST(KeptCopy, ATemplateWithAClassWithoutTheClaimIsAlwaysCopiedAnew) {
     int copies = 0;
     auto e = MakeEngine();
