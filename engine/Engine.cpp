@@ -425,12 +425,16 @@ GameObject& Engine::MakeCopy(const GameObject& original, Scene& scene, GameObjec
         keptCopies_.push_back({&original, original.Life(), {}});
         original.keptCopies_ = index;
     }
-    std::vector<std::unique_ptr<GameObject>>& trees = keptCopies_[static_cast<std::size_t>(index)].trees;
+    KeptCopies& store = keptCopies_[static_cast<std::size_t>(index)];
+    std::vector<std::unique_ptr<GameObject>>& trees = store.trees;
+    // Each tree was found to fit when it was kept; unless the templates have changed shape
+    // since, it still does.
+    const bool fitting = store.fitStamp == original.scene_->shapeStamp_;
     GameObject* copy = nullptr;
     while (!copy && !trees.empty()) {
         std::unique_ptr<GameObject> kept = std::move(trees.back());
         trees.pop_back();
-        if (FitsAsCopy(*kept, original)) {
+        if (fitting || FitsAsCopy(*kept, original)) {
             copy = &RemakeCopy(std::move(kept), original, scene, parent);
             ++copiesMadeOver_;
         }
@@ -460,9 +464,10 @@ GameObject& Engine::RemakeCopy(std::unique_ptr<GameObject> kept, const GameObjec
     // Where CreateShell would put a new object.
     Scene& target = parent && &parent->scene() != &scene ? parent->scene() : scene;
     GameObject& obj = *kept;
-    if (parent)
+    if (parent) {
+        target.NoteShapeChanged();
         parent->children_.push_back(std::move(kept));
-    else
+    } else
         target.roots_.push_back(std::move(kept));
     RemakeInto(obj, src, target, parent);
     return obj;
@@ -512,6 +517,12 @@ void Engine::KeepCopy(std::unique_ptr<GameObject>& tree) {
         return;
     // What its end would do: no routine outlives it (one started from OnDestroy included).
     StopRoutinesOfTree(*tree);
+    // The stamp holds for the whole store only while every tree in it fitted under it.
+    const std::uint64_t stamp = store.source->scene_->shapeStamp_;
+    if (store.trees.empty())
+        store.fitStamp = stamp;
+    else if (store.fitStamp != stamp)
+        store.fitStamp = 0;
     store.trees.push_back(std::move(tree));
 }
 
@@ -569,26 +580,45 @@ void Engine::Destroy(Component& component) {
 }
 
 void Engine::DestroyNow(GameObject& obj) {
-    const TreeWalk walk(*this, obj);
-    const std::vector<GameObject*>& order = walk.objects();
     bool loaded = obj.scene().isLoaded();
-    for (GameObject* o : order)
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            Component& c = *o->components_[i];
+    if (obj.children_.empty()) {
+        // Most destroyed objects (a placeholder, an effect) are one: the passes below, without
+        // a walk of the tree.
+        for (std::size_t i = 0; i < obj.components_.size(); ++i) {
+            Component& c = *obj.components_[i];
             c.StopAllRoutines();
             if (loaded) DisableComponent(c);
         }
-    for (GameObject* o : order)
-        for (std::size_t i = 0; i < o->components_.size(); ++i) {
-            Component& c = *o->components_[i];
+        for (std::size_t i = 0; i < obj.components_.size(); ++i) {
+            Component& c = *obj.components_[i];
             if (loaded && c.awoken_) Guard("OnDestroy", &c, [&c] { c.OnDestroy(); });
         }
-    for (GameObject* o : order) {
-        for (auto& c : o->components_) {
+        for (auto& c : obj.components_) {
             c->MarkDead();
-            o->scene().Forget(*c);
+            obj.scene().Forget(*c);
         }
-        o->MarkDead();
+        obj.MarkDead();
+    } else {
+        const TreeWalk walk(*this, obj);
+        const std::vector<GameObject*>& order = walk.objects();
+        for (GameObject* o : order)
+            for (std::size_t i = 0; i < o->components_.size(); ++i) {
+                Component& c = *o->components_[i];
+                c.StopAllRoutines();
+                if (loaded) DisableComponent(c);
+            }
+        for (GameObject* o : order)
+            for (std::size_t i = 0; i < o->components_.size(); ++i) {
+                Component& c = *o->components_[i];
+                if (loaded && c.awoken_) Guard("OnDestroy", &c, [&c] { c.OnDestroy(); });
+            }
+        for (GameObject* o : order) {
+            for (auto& c : o->components_) {
+                c->MarkDead();
+                o->scene().Forget(*c);
+            }
+            o->MarkDead();
+        }
     }
     // Detached now, freed once the component lists no longer point at it.
     std::unique_ptr<GameObject> owned;
@@ -597,6 +627,7 @@ void Engine::DestroyNow(GameObject& obj) {
         auto& list = p->children_;
         auto it = std::find_if(list.rbegin(), list.rend(), [&obj](const auto& q) { return q.get() == &obj; });
         if (it != list.rend()) {
+            p->scene_->NoteShapeChanged();
             owned = std::move(*it);
             list.erase(std::next(it).base());
         }

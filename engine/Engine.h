@@ -284,6 +284,9 @@ private:
         const GameObject* source = nullptr;
         detail::LifeHandle sourceLife;
         std::vector<std::unique_ptr<GameObject>> trees;
+        // The shape stamp of the template's scene under which every kept tree was found to
+        // fit (0: not known).
+        std::uint64_t fitStamp = 0;
     };
     static constexpr std::size_t kKeptCopiesPerTemplate = 192;
     std::vector<KeptCopies> keptCopies_;

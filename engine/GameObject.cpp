@@ -102,7 +102,9 @@ namespace {
 thread_local std::uint64_t lastComponentStamp = 0;
 }  // namespace
 
-void GameObject::NoteComponentsChanged() { componentStamp_ = ++lastComponentStamp; }
+std::uint64_t GameObject::NextStamp() { return ++lastComponentStamp; }
+
+void GameObject::NoteComponentsChanged() { componentStamp_ = scene_->shapeStamp_ = ++lastComponentStamp; }
 
 GameObject::GameObject(Scene& scene, std::string n)
     : name(std::move(n)), scene_(&scene), componentStamp_(++lastComponentStamp) {
@@ -189,6 +191,7 @@ void GameObject::SetSiblingIndex(int index) {
     int from = GetSiblingIndex();
     if (from < 0) return;
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    if (parent_) scene_->NoteShapeChanged();
     auto self = std::move(list[static_cast<std::size_t>(from)]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + index, std::move(self));
@@ -235,6 +238,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
 
     std::unique_ptr<GameObject> self;
     if (parent_) {
+        scene_->NoteShapeChanged();
         auto& list = parent_->children_;
         auto it = std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; });
         self = std::move(*it);
@@ -245,10 +249,12 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     parent_ = newParent;
     Scene& target = newParent ? newParent->scene() : *scene_;
     if (&target != scene_) MoveToScene(target);
-    if (newParent)
+    if (newParent) {
+        scene_->NoteShapeChanged();
         newParent->children_.push_back(std::move(self));
-    else
+    } else {
         scene_->AdoptRoot(std::move(self));
+    }
 
     if (worldPositionStays) {
         transform.SetPosition(pos);

@@ -146,6 +146,8 @@ private:
     void UpdateActiveInHierarchy(bool parentActive, bool notify);
     void MoveToScene(Scene& scene);
     void NoteComponentsChanged();
+    // A new value of the thread's stamps (componentStamp, a scene's shape stamp).
+    static std::uint64_t NextStamp();
 
     Scene* scene_;
     GameObject* parent_ = nullptr;

@@ -7,7 +7,7 @@
 namespace engine {
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex, Kind kind)
-    : engine_(engine), name_(std::move(name)), buildIndex_(buildIndex), kind_(kind) {}
+    : engine_(engine), name_(std::move(name)), buildIndex_(buildIndex), kind_(kind), shapeStamp_(GameObject::NextStamp()) {}
 
 Scene::~Scene() {
     loaded_ = false;
@@ -31,6 +31,7 @@ GameObject& Scene::CreateShell(const GameObject& src, GameObject* parent) {
 GameObject& Scene::Place(std::unique_ptr<GameObject> obj, GameObject* parent) {
     GameObject& ref = *obj;
     if (parent) {
+        NoteShapeChanged();
         ref.parent_ = parent;
         ref.activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(std::move(obj));

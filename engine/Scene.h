@@ -66,6 +66,7 @@ private:
     void AdoptRoot(std::unique_ptr<GameObject> obj);
     std::unique_ptr<GameObject> ReleaseRoot(GameObject& obj);
     void CompactComponents();
+    void NoteShapeChanged() { shapeStamp_ = GameObject::NextStamp(); }
     void ForEachObject(const std::function<void(GameObject&)>& f) const;
 
     Engine& engine_;
@@ -82,6 +83,11 @@ private:
     std::vector<Component*> fixedUpdaters_;  // the same for FixedUpdate
     std::vector<Component*> returningUpdaters_;  // woken, listed again at the next pass
     std::uint64_t nextSerial_ = 0;
+    // Changes whenever an object of the scene gains or loses a component (or has one asked to
+    // be destroyed) or a child, or has its children reordered; no two scenes of a thread ever
+    // share a value. While it holds, a tree found to have the shape of one of the scene's
+    // objects still has it.
+    std::uint64_t shapeStamp_;
     bool componentsDirty_ = false;
     bool updatersDirty_ = false;
 };

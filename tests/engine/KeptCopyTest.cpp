@@ -229,6 +229,120 @@ TEST(KeptCopy, ACopyThatNoLongerHasItsTemplatesShapeIsNotKept) {
     }
 }
 
+// Kept copies fitted their template when kept; a template that has changed shape since
+// makes its next copies anew, in its new shape, whether it changed before or after they were
+// kept.
+TEST(KeptCopy, ATemplateThatChangedShapeSinceItsCopiesWereKeptIsCopiedAnew) {
+    struct Case {
+        const char* what;
+        void (*change)(World&);
+        int children;
+        std::size_t components;
+        const char* firstChild;
+    };
+    const Case cases[] = {
+        {"a child added", [](World& w) { w.e->templates().Create("Extra", w.piece); }, 3, 3, "Sprite"},
+        {"a child moved out", [](World& w) { w.piece->GetChild(1)->SetParent(nullptr); }, 1, 3, "Sprite"},
+        {"a child destroyed", [](World& w) { w.e->Destroy(*w.piece->GetChild(0)); }, 1, 3, "Help"},
+        {"children reordered", [](World& w) { w.piece->GetChild(1)->SetAsFirstSibling(); }, 2, 3, "Help"},
+        {"a component added", [](World& w) { w.piece->GetChild(1)->AddComponent<HitArea2D>(); }, 2, 3, "Sprite"},
+        {"a component destroyed", [](World& w) { w.e->Destroy(*w.piece->GetComponent<HitArea2D>()); }, 2, 2, "Sprite"},
+    };
+    for (const Case& c : cases)
+        for (bool changeFirst : {false, true}) {
+            World w(true);
+            GameObject& copy = w.Copy(0, w.board);
+            w.e->Frame(0.02);
+            if (changeFirst) c.change(w);
+            w.e->Destroy(copy);
+            w.e->Frame(0.02);
+            if (!changeFirst) {
+                c.change(w);
+                w.e->Frame(0.02);
+            }
+            const int copiesBefore = w.copies;
+            GameObject& next = w.Copy(1, w.board);
+            const std::string what = std::string(c.what) + (changeFirst ? " before" : " after");
+            EXPECT_EQ(w.e->copiesMadeOver(), 0u) << what;
+            EXPECT_GT(w.copies, copiesBefore) << what;
+            EXPECT_EQ(next.childCount(), c.children) << what;
+            EXPECT_EQ(next.components().size(), c.components) << what;
+            EXPECT_EQ(next.GetChild(0)->name, c.firstChild) << what;
+        }
+}
+
+// A template changed and changed back has its old shape again: copies kept before and after
+// are made over, and every copy has that shape.
+TEST(KeptCopy, CopiesKeptBeforeAndAfterATemplateChangedBackAreMadeOver) {
+    World w(true);
+    Engine& e = *w.e;
+    GameObject& a = w.Copy(0, w.board);
+    GameObject& b = w.Copy(1, w.board);
+    e.Frame(0.02);
+    e.Destroy(a);
+    e.Frame(0.02);
+    e.Destroy(e.templates().Create("Extra", w.piece));
+    e.Destroy(b);
+    e.Frame(0.02);
+    for (int i = 0; i < 3; ++i) {
+        GameObject& c = w.Copy(static_cast<float>(i + 2), w.board);
+        EXPECT_EQ(c.childCount(), 2);
+        EXPECT_EQ(c.GetChild(1)->name, "Help");
+    }
+    EXPECT_EQ(e.copiesMadeOver(), 2u);
+}
+
+// A copy of one object is kept unchecked only while neither it nor its template has changed
+// since it was made over; any change to either between its making and its end is caught.
+TEST(KeptCopy, AOneObjectCopyOrItsTemplateChangedWhileItLivedIsNotMadeOverIntoTheNext) {
+    struct Case {
+        const char* what;
+        void (*change)(Engine&, GameObject& tmpl, GameObject& copy);
+        std::size_t components;  // of the next copy
+        int children;
+    };
+    const Case cases[] = {
+        {"nothing", [](Engine&, GameObject&, GameObject&) {}, 1, 0},
+        {"a component added to the copy", [](Engine&, GameObject&, GameObject& c) { c.AddComponent<HitArea2D>(); }, 1, 0},
+        {"a component of the copy destroyed",
+         [](Engine& e, GameObject&, GameObject& c) { e.Destroy(*c.GetComponent<Tally>()); }, 1, 0},
+        {"a child added to the copy", [](Engine& e, GameObject&, GameObject& c) { e.activeScene()->Create("Extra", &c); },
+         1, 0},
+        {"a component added to the template", [](Engine&, GameObject& t, GameObject&) { t.AddComponent<HitArea2D>(); }, 2,
+         0},
+        {"a child added to the template", [](Engine& e, GameObject& t, GameObject&) { e.templates().Create("Extra", &t); },
+         1, 1},
+        {"a component of the template destroyed",
+         [](Engine& e, GameObject& t, GameObject&) {
+             t.AddComponent<HitArea2D>();
+             e.Destroy(*t.GetComponent<Tally>());
+         },
+         1, 0},
+    };
+    for (const Case& c : cases) {
+        auto e = MakeEngine({}, [] {
+            Engine::Settings s;
+            s.keepCopies = true;
+            return s;
+        }());
+        GameObject& dot = e->templates().Create("Dot");
+        dot.AddComponentWith<Tally>([](Tally& t) { t.label = "dot"; });
+        e->Destroy(e->Instantiate(dot));
+        e->Frame(0.02);
+        GameObject& second = e->Instantiate(dot);
+        ASSERT_EQ(e->copiesMadeOver(), 1u) << c.what;
+        c.change(*e, dot, second);
+        e->Frame(0.02);
+        e->Destroy(second);
+        e->Frame(0.02);
+        GameObject& third = e->Instantiate(dot);
+        const bool same = std::string(c.what) == "nothing";
+        EXPECT_EQ(e->copiesMadeOver(), same ? 2u : 1u) << c.what;
+        EXPECT_EQ(third.components().size(), c.components) << c.what;
+        EXPECT_EQ(third.childCount(), c.children) << c.what;
+    }
+}
+
 TEST(KeptCopy, ATemplateWithAClassWithoutTheClaimIsAlwaysCopiedAnew) {
     int copies = 0;
     auto e = MakeEngine();
