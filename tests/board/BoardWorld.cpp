@@ -68,6 +68,28 @@ std::vector<std::string> BoardWorld::ChildNames(const std::string& prefix) {
     return out;
 }
 
+bool BoardWorld::PlayFirstMatchingSwap() {
+    using PT = game::MyGrid::PieceType;
+    game::MyGrid& g = grid();
+    game::MyGamePiece *a = nullptr, *b = nullptr;
+    for (int y = 0; y < g.yDim && !a; ++y)
+        for (int x = 0; x < g.xDim && !a; ++x)
+            for (auto [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
+                game::MyGamePiece* p = At(x, y);
+                game::MyGamePiece* q = At(x + dx, y + dy);
+                if (a || !p || !q || p->Type() != PT::Normal || q->Type() != PT::Normal) continue;
+                if (!g.GetMatch(p, q->X(), q->Y()).empty() || !g.GetMatch(q, p->X(), p->Y()).empty()) {
+                    a = p;
+                    b = q;
+                }
+            }
+    if (!a) return false;
+    g.PressPiece(a);
+    b->OnPointerEnter();
+    for (int frames = 0; !g.GamePlayEnable && frames < 5000; ++frames) engine().FastForward(1.0);
+    return true;
+}
+
 std::string BoardWorld::Colours() {
     std::string s;
     game::MyGrid& g = grid();

@@ -47,6 +47,10 @@ class BoardWorld {
     std::vector<std::string> ChildNames(const std::string& prefix);
     // The board's colours as text, row by row ('.' for a cell without a normal piece).
     std::string Colours();
+    // Plays the first swap of two normal pieces that makes a match (row by row, a piece and
+    // then its right and lower neighbours) and runs until the board takes input again; false
+    // when the board has no such swap.
+    bool PlayFirstMatchingSwap();
 
   private:
     testing_support::TempDir data_;

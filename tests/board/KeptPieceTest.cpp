@@ -51,25 +51,9 @@ std::string Seen(BoardWorld& w) {
 std::vector<std::string> PlayMoves(bool keepCopies, int moves, std::uint64_t* madeOver) {
     BoardWorld w({.level = 40, .seed = 3, .keepCopies = keepCopies});
     w.Run(2.1);
-    game::MyGrid& g = w.grid();
     std::vector<std::string> seen{Seen(w)};
     for (int n = 0; n < moves; ++n) {
-        game::MyGamePiece *a = nullptr, *b = nullptr;
-        for (int y = 0; y < g.yDim && !a; ++y)
-            for (int x = 0; x < g.xDim && !a; ++x)
-                for (auto [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
-                    game::MyGamePiece* p = w.At(x, y);
-                    game::MyGamePiece* q = w.At(x + dx, y + dy);
-                    if (a || !p || !q || p->Type() != PT::Normal || q->Type() != PT::Normal) continue;
-                    if (!g.GetMatch(p, q->X(), q->Y()).empty() || !g.GetMatch(q, p->X(), p->Y()).empty()) {
-                        a = p;
-                        b = q;
-                    }
-                }
-        if (!a) break;
-        g.PressPiece(a);
-        b->OnPointerEnter();
-        for (int frames = 0; !g.GamePlayEnable && frames < 5000; ++frames) w.engine().FastForward(1.0);
+        if (!w.PlayFirstMatchingSwap()) break;
         seen.push_back(Seen(w));
     }
     EXPECT_TRUE(w.Problems().empty()) << w.Problems().front();

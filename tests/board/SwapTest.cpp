@@ -258,24 +258,8 @@ std::string PlayMoves(std::uint32_t seed, int moves) {
     BoardWorld w({.level = 40, .seed = seed});
     w.Run(2.1);
     game::MyGrid& g = w.grid();
-    for (int n = 0; n < moves; ++n) {
-        game::MyGamePiece *a = nullptr, *b = nullptr;
-        for (int y = 0; y < g.yDim && !a; ++y)
-            for (int x = 0; x < g.xDim && !a; ++x)
-                for (auto [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}}) {
-                    game::MyGamePiece* p = w.At(x, y);
-                    game::MyGamePiece* q = w.At(x + dx, y + dy);
-                    if (a || !p || !q || p->Type() != PT::Normal || q->Type() != PT::Normal) continue;
-                    if (!g.GetMatch(p, q->X(), q->Y()).empty() || !g.GetMatch(q, p->X(), p->Y()).empty()) {
-                        a = p;
-                        b = q;
-                    }
-                }
-        if (!a) break;
-        g.PressPiece(a);
-        b->OnPointerEnter();
-        for (int frames = 0; !g.GamePlayEnable && frames < 5000; ++frames) w.engine().FastForward(1.0);
-    }
+    for (int n = 0; n < moves; ++n)
+        if (!w.PlayFirstMatchingSwap()) break;
     std::string board = w.Colours();
     for (int y = 0; y < g.yDim; ++y)
         for (int x = 0; x < g.xDim; ++x)
