@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cxxabi.h>
+#include <span>
 
 #include "engine/Camera.h"
 #include "engine/Http.h"
@@ -580,27 +581,10 @@ void Engine::Destroy(Component& component) {
 }
 
 void Engine::DestroyNow(GameObject& obj) {
-    bool loaded = obj.scene().isLoaded();
-    if (obj.children_.empty()) {
-        // Most destroyed objects (a placeholder, an effect) are one: the passes below, without
-        // a walk of the tree.
-        for (std::size_t i = 0; i < obj.components_.size(); ++i) {
-            Component& c = *obj.components_[i];
-            c.StopAllRoutines();
-            if (loaded) DisableComponent(c);
-        }
-        for (std::size_t i = 0; i < obj.components_.size(); ++i) {
-            Component& c = *obj.components_[i];
-            if (loaded && c.awoken_) Guard("OnDestroy", &c, [&c] { c.OnDestroy(); });
-        }
-        for (auto& c : obj.components_) {
-            c->MarkDead();
-            obj.scene().Forget(*c);
-        }
-        obj.MarkDead();
-    } else {
-        const TreeWalk walk(*this, obj);
-        const std::vector<GameObject*>& order = walk.objects();
+    const bool loaded = obj.scene().isLoaded();
+    // Over the objects of the tree, parents first: routines stopped and components disabled,
+    // then OnDestroy, then all marked dead and forgotten by their scenes.
+    auto end = [this, loaded](std::span<GameObject* const> order) {
         for (GameObject* o : order)
             for (std::size_t i = 0; i < o->components_.size(); ++i) {
                 Component& c = *o->components_[i];
@@ -619,6 +603,14 @@ void Engine::DestroyNow(GameObject& obj) {
             }
             o->MarkDead();
         }
+    };
+    if (obj.children_.empty()) {
+        // Most destroyed objects (a placeholder, an effect) are one: no walk of a tree.
+        GameObject* one = &obj;
+        end({&one, 1});
+    } else {
+        const TreeWalk walk(*this, obj);
+        end(walk.objects());
     }
     // Detached now, freed once the component lists no longer point at it.
     std::unique_ptr<GameObject> owned;
