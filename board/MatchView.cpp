@@ -6,6 +6,7 @@
 namespace game {
 
 void MatchView::Shape(int width, int height) {
+    // A new size (or the first take): no colour anywhere and no runs, for Take to compare with.
     if (width == width_ && height == height_ && !key_.empty()) return;
     deletedAtStale_ = true;
     width_ = width;
@@ -38,13 +39,8 @@ void MatchView::Read(const MyGrid& grid, int x, int y, std::size_t i) {
 }
 
 void MatchView::Take(const MyGrid& grid) {
-    const int width = std::max(0, grid.xDim), height = std::max(0, grid.yDim);
-    const bool shaped = taken_ && width == width_ && height == height_;
     grid_ = &grid;
-    if (!shaped) {
-        Shape(width, height);
-        taken_ = true;
-    }
+    Shape(std::max(0, grid.xDim), std::max(0, grid.yDim));
     if (width_ == 0 || height_ == 0) return;
     RefreshDeleted(grid);
     if (deletedAtStale_) {
@@ -54,25 +50,11 @@ void MatchView::Take(const MyGrid& grid) {
             for (int y = 0; y < height_; ++y) deletedAt_[Index(x, y)] = deleted_(x, y) ? 1 : 0;
         deletedAtStale_ = false;
     }
+    // Every cell is read and compared by value with what the view holds (a view just shaped
+    // holds no colour anywhere and no runs), so no writer of the table or of a piece's fields
+    // needs to tell the view. The runs depend only on the keys: only a column or row in which
+    // a key changed is counted again.
     const bool sameShape = grid.Pieces.width() == width_ && grid.Pieces.height() == height_;
-    if (!shaped) {
-        // Every key is new: read them all, then count every run.
-        if (sameShape && deleted_.none())
-            ReadAll<true, true>(grid);
-        else if (sameShape)
-            ReadAll<true, false>(grid);
-        else
-            ReadAll<false, false>(grid);
-        for (int x = 0; x < width_; ++x) ColumnRuns(x);
-        for (int y = 0; y < height_; ++y) {
-            rowsToCount_[static_cast<std::size_t>(y)] = 0;
-            RowRuns(y);
-        }
-        return;
-    }
-    // A view taken before: every cell is read again and compared by value with what the view
-    // holds, so no writer of the table or of a piece's fields needs to tell the view. The runs
-    // depend only on the keys: only a column or row in which a key changed is counted again.
     bool anyRow;
     if (sameShape && deleted_.none())
         anyRow = ReadAll<true, true>(grid);

@@ -29,9 +29,9 @@ class MatchView {
         int x = 0, y = 0;
     };
 
-    // Copies the board as it is now. A view taken before of a board of the same size reads
-    // every cell again but counts the runs again only along the rows and columns whose cells
-    // changed: the same view as a first take.
+    // Copies the board as it is now: every cell is read again, and the runs are counted again
+    // only along the rows and columns whose cells changed since the view was last taken (all
+    // of them the first time, or when the board's size changed).
     void Take(const MyGrid& grid);
     // Copies again only the given cells of the board the view was taken of, and what they
     // change of the runs (their whole rows and columns): the same view as a new Take, provided
@@ -225,7 +225,6 @@ class MatchView {
     void ColumnRuns(int x);
 
     const MyGrid* grid_ = nullptr;
-    bool taken_ = false;  // a Take has shaped the arrays and filled them
     int width_ = 0, height_ = 0;
     std::size_t stride_ = 2 * kFrame;  // height + the frame
     std::vector<long long> key_;

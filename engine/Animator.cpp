@@ -36,10 +36,7 @@ bool Animator::CanRest() const {
 }
 
 void Animator::Wake() {
-    if (resting_) {
-        time_ = Elapsed();
-        resting_ = false;
-    }
+    EndRest();
     SetUpdateWanted(true);
 }
 
@@ -137,10 +134,7 @@ void Animator::Update() {
     const float dt = playFrame_ == t.frameCount ? 0.0f : (unscaledTime ? t.unscaledDeltaTime : t.deltaTime);
     // Being updated, it is listed and wants updates: of waking, only a rest carried over
     // from a copied animator is left to end.
-    if (resting_) {
-        time_ = Elapsed();
-        resting_ = false;
-    }
+    EndRest();
     Step(dt);
     if (CanRest()) {
         resting_ = true;

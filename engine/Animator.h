@@ -95,6 +95,13 @@ private:
     void Wake();
     double Clock() const;
     double Elapsed() const { return resting_ ? time_ + (Clock() - restSince_) * restSpeed_ : time_; }
+    // Its time taken up from the clock where a rest left it.
+    void EndRest() {
+        if (resting_) {
+            time_ = Elapsed();
+            resting_ = false;
+        }
+    }
 
     // Advance without the wake-up: the frame loop steps only a listed, awake animator.
     void Step(float dt);

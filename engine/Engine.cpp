@@ -464,12 +464,7 @@ GameObject& Engine::RemakeCopy(std::unique_ptr<GameObject> kept, const GameObjec
                                GameObject* parent) {
     // Where CreateShell would put a new object.
     Scene& target = parent && &parent->scene() != &scene ? parent->scene() : scene;
-    GameObject& obj = *kept;
-    if (parent) {
-        target.NoteShapeChanged();
-        parent->children_.push_back(std::move(kept));
-    } else
-        target.roots_.push_back(std::move(kept));
+    GameObject& obj = target.Place(std::move(kept), parent);
     RemakeInto(obj, src, target, parent);
     return obj;
 }

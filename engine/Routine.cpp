@@ -269,8 +269,8 @@ void RoutineScheduler::RunEndOfFrame() {
     std::erase_if(due, [](const detail::RoutineRef& s) {
         return s->Finished() || s->wait != RoutineState::Wait::EndOfFrame;
     });
-    if (!std::is_sorted(due.begin(), due.end(), [](const auto& a, const auto& b) { return a->order < b->order; }))
-        std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a->order < b->order; });
+    auto byOrder = [](const detail::RoutineRef& a, const detail::RoutineRef& b) { return a->order < b->order; };
+    if (!std::is_sorted(due.begin(), due.end(), byOrder)) std::sort(due.begin(), due.end(), byOrder);
     for (const detail::RoutineRef& ref : due) {
         RoutineState* s = ref.get();
         if (s->Finished() || s->wait != RoutineState::Wait::EndOfFrame) continue;

@@ -28,19 +28,6 @@ GameObject& Scene::CreateShell(const GameObject& src, GameObject* parent) {
     return Place(std::unique_ptr<GameObject>(new GameObject(*this, src)), parent);
 }
 
-GameObject& Scene::Place(std::unique_ptr<GameObject> obj, GameObject* parent) {
-    GameObject& ref = *obj;
-    if (parent) {
-        NoteShapeChanged();
-        ref.parent_ = parent;
-        ref.activeInHierarchy_ = parent->activeInHierarchy_;
-        parent->children_.push_back(std::move(obj));
-    } else {
-        roots_.push_back(std::move(obj));
-    }
-    return ref;
-}
-
 void Scene::Register(Component& c) {
     c.serial_ = ++nextSerial_;
     c.slot_ = components_.size();

@@ -54,6 +54,7 @@ private:
 
     // A copy's shell (GameObject's copying constructor) placed like Create places a new object.
     GameObject& CreateShell(const GameObject& src, GameObject* parent);
+    // Puts a new object (or a kept one made over) under its parent, or among the roots.
     GameObject& Place(std::unique_ptr<GameObject> obj, GameObject* parent);
     void Register(Component& c);
     // Lists a component that wants its Update again: it joins the next update pass.
@@ -111,6 +112,19 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
                 (includeInactive || c->isActiveAndEnabled()))
                 out.push_back(t);
     return out;
+}
+
+inline GameObject& Scene::Place(std::unique_ptr<GameObject> obj, GameObject* parent) {
+    GameObject& ref = *obj;
+    if (parent) {
+        NoteShapeChanged();
+        ref.parent_ = parent;
+        ref.activeInHierarchy_ = parent->activeInHierarchy_;
+        parent->children_.push_back(std::move(obj));
+    } else {
+        roots_.push_back(std::move(obj));
+    }
+    return ref;
 }
 
 }  // namespace engine
