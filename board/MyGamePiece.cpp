@@ -183,10 +183,13 @@ engine::Routine MyGamePiece::ClearPieceWithoutSpawnEmpty() {
 
 float MyGamePiece::PlayClearAnimation() {
     engine::Animator* a = animator();
-    if (!a || ClearAnimation.empty() || !a->HasState(ClearAnimation)) return 0;
+    if (!a || ClearAnimation.empty()) return 0;
+    // The name is looked up once: enabling the animator leaves its controller as it is.
+    const int state = a->StateIndex(ClearAnimation);
+    if (state < 0) return 0;
     // A hint may have switched the controller off; the piece still plays its way out.
     a->SetEnabled(true);
-    a->Play(ClearAnimation);
+    a->PlayState(state);
     return a->currentStateLength();
 }
 

@@ -78,14 +78,18 @@ engine::Routine PaperPlane::Flight() {
         co_await engine::WaitForEndOfFrame();
         if (tParam < 1.0f) {
             tParam += engine().time.deltaTime * speedModifier;
-            const glm::vec2 before = glm::vec2(transform().position());
+            engine::Transform& t = transform();
+            // Where the plane stands is read once: the step keeps its depth and moves it on.
+            const glm::vec3 was = t.position();
             catPosition = PointAt(tParam);
-            transform().SetPosition(glm::vec3(catPosition, transform().position().z));
-            const glm::vec2 moved = catPosition - before;
+            const glm::vec3 to(catPosition, was.z);
+            const glm::vec2 moved = catPosition - glm::vec2(was);
             if (glm::length(moved) > 1e-5f) {
                 // Up along the displacement: the angle of the move less a quarter turn.
                 const float angle = std::atan2(moved.y, moved.x) - glm::pi<float>() / 2.0f;
-                transform().SetRotation(glm::angleAxis(angle, glm::vec3(0, 0, 1)));
+                t.SetPositionAndRotation(to, glm::angleAxis(angle, glm::vec3(0, 0, 1)));
+            } else {
+                t.SetPosition(to);
             }
             continue;
         }

@@ -56,10 +56,10 @@ void Animator::ResetToDefault() {
 void Animator::Enter(int state) {
     Wake();
     const int left = current_;
-    if (left >= 0) TellBehaviours(left, false);
+    if (left >= 0 && HasBehaviours(left)) TellBehaviours(left, false);
     current_ = state;
     time_ = 0;
-    TellBehaviours(state, true);
+    if (HasBehaviours(state)) TellBehaviours(state, true);
 }
 
 void Animator::TellBehaviours(int state, bool entering) {
@@ -145,18 +145,22 @@ void Animator::Update() {
 }
 
 void Animator::Play(std::string_view stateName) {
-    int i = controller_ ? controller_->StateIndex(stateName) : -1;
+    const int i = StateIndex(stateName);
     if (i < 0) {
         engine().log.Warning("Animator on \"" + name() + "\": no state \"" + std::string(stateName) + "\" to play");
         return;
     }
-    if (values_.size() != controller_->parameters.size()) ResetToDefault();
-    Enter(i);
-    playFrame_ = engine().time.frameCount;
+    PlayState(i);
 }
 
-bool Animator::HasState(std::string_view stateName) const {
-    return controller_ && controller_->StateIndex(stateName) >= 0;
+void Animator::PlayState(int index) {
+    if (!controller_ || index < 0 || static_cast<std::size_t>(index) >= controller_->states.size()) {
+        engine().log.Warning("Animator on \"" + name() + "\": no state " + std::to_string(index) + " to play");
+        return;
+    }
+    if (values_.size() != controller_->parameters.size()) ResetToDefault();
+    Enter(index);
+    playFrame_ = engine().time.frameCount;
 }
 
 int Animator::Param(std::string_view paramName, const char* what) const {

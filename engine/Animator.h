@@ -59,7 +59,15 @@ public:
     // Plays the state from its start, also when it is already playing. Unknown names are
     // logged and change nothing.
     void Play(std::string_view stateName);
-    bool HasState(std::string_view stateName) const;
+    bool HasState(std::string_view stateName) const { return StateIndex(stateName) >= 0; }
+    // The index of a state of the controller, -1 when there is none (or no controller). A
+    // caller that plays a state and asks about it looks its name up once this way.
+    int StateIndex(std::string_view stateName) const {
+        return controller_ ? controller_->StateIndex(stateName) : -1;
+    }
+    // Play of the state at `index` of the controller (as StateIndex gave it; the controller
+    // unchanged since). Out of range it is an unknown state: logged, nothing changes.
+    void PlayState(int index);
 
     // Unknown parameters are logged and change nothing; GetBool then answers false. GetBool
     // of a trigger tells whether it is set.
@@ -109,6 +117,11 @@ private:
     // The events of the current state from `from` to `to` seconds of it (from included).
     void FireEvents(double from, double to);
     void TellBehaviours(int state, bool entering);
+    // Whether the state has behaviours to tell (most states have none).
+    bool HasBehaviours(int state) const {
+        return controller_ && state >= 0 && static_cast<std::size_t>(state) < controller_->states.size() &&
+               !controller_->states[static_cast<std::size_t>(state)].behaviours.empty();
+    }
     void ResetToDefault();
     bool TryTransition();
     int Param(std::string_view name, const char* what) const;
