@@ -67,7 +67,9 @@ void MyGamePiece::Awake() {
 }
 
 void MyGamePiece::Start() {
-    if (MyGrid* g = grid.get()) levelManager = LevelManagerOf(*g);
+    // A piece bound to its cell has its board's level controller already: kept, not taken again.
+    if (MyGrid* g = grid.get())
+        if (LevelManager* lm = LevelManagerOf(*g); levelManager.get() != lm) levelManager = lm;
 }
 
 void MyGamePiece::OnDestroy() {

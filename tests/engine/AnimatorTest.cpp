@@ -90,6 +90,42 @@ TEST_F(AnimatorTest, UnknownStatesAndParametersAreLoggedAndChangeNothing) {
     EXPECT_EQ(e->log.Count("Knock"), 1);
 }
 
+TEST_F(AnimatorTest, AStateLookedUpOncePlaysByItsIndexFromItsStart) {
+    // Each state entered halfway through another: by its index it starts over as by its name.
+    for (const char* state : {"Hidden", "Idle", "Open", "Close"}) {
+        SCOPED_TRACE(state);
+        const int index = door->StateIndex(state);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(door->controller()->states[static_cast<std::size_t>(index)].name, state);
+        door->Play("Close");
+        Frames(1);
+        door->PlayState(index);
+        EXPECT_EQ(door->currentStateName(), state);
+        EXPECT_DOUBLE_EQ(door->stateTime(), 0.0);
+        Frames(1);
+        EXPECT_DOUBLE_EQ(door->stateTime(), 0.125);
+    }
+    EXPECT_EQ(e->log.Count("no state"), 0);
+}
+
+TEST_F(AnimatorTest, AnIndexOutsideTheControllerIsLoggedAndChangesNothing) {
+    EXPECT_EQ(door->StateIndex("Slam"), -1);
+    EXPECT_EQ(door->StateIndex(""), -1);
+    door->Play("Close");
+    Frames(1);
+    const int count = static_cast<int>(door->controller()->states.size());
+    for (int index : {-1, count, count + 7}) {
+        door->PlayState(index);
+        EXPECT_EQ(door->currentStateName(), "Close") << index;
+        EXPECT_DOUBLE_EQ(door->stateTime(), 0.125) << index;
+    }
+    EXPECT_EQ(e->log.Count("no state"), 3);
+    // Without a controller there is no state to find or play.
+    Animator bare;
+    EXPECT_EQ(bare.StateIndex("Idle"), -1);
+    EXPECT_FALSE(bare.HasState("Idle"));
+}
+
 TEST_F(AnimatorTest, WhatHappensAtTheEndOfAState) {
     struct Case {
         const char* play;
