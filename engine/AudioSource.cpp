@@ -44,7 +44,7 @@ void AudioSource::Play() {
     Record(AudioEvent::Kind::Play, clip, volume);
 }
 
-void AudioSource::PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale) {
+void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& oneShot, float volumeScale) {
     if (!oneShot || !CanPlay("PlayOneShot")) return;
     oneShots_.push_back({static_cast<double>(oneShot->length), Frame()});
     SetUpdateWanted(true);

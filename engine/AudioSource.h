@@ -49,7 +49,7 @@ public:
     // Ends the clip and every one-shot.
     void Stop();
     // Plays `oneShot` once over whatever plays; one-shots overlap and leave isPlaying alone.
-    void PlayOneShot(std::shared_ptr<const AudioClip> oneShot, float volumeScale = 1.0f);
+    void PlayOneShot(const std::shared_ptr<const AudioClip>& oneShot, float volumeScale = 1.0f);
 
     // The clip is playing and not paused (false once a non-looping clip has run its length).
     bool isPlaying() const { return playing_ && !paused_; }
