@@ -49,7 +49,7 @@ void Animator::ResetToDefault() {
     for (const auto& p : controller_->parameters)
         values_.push_back(p.type == AnimatorParameter::Type::Bool && p.defaultValue);
     if (controller_->states.empty()) return;
-    int first = controller_->defaultState.empty() ? 0 : controller_->StateIndex(controller_->defaultState);
+    const int first = controller_->DefaultStateIndex();
     Enter(first < 0 ? 0 : first);
 }
 

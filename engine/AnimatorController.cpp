@@ -226,6 +226,7 @@ AnimatorController AnimatorController::FromJson(const nlohmann::json& j, std::ve
         r.Problem("the default state \"" + c.defaultState + "\" is not a state; the first is used");
         c.defaultState.clear();
     }
+    if (!c.defaultState.empty()) c.defaultStateHint = c.StateIndex(c.defaultState);
 
     if (auto it = j.find("transitions"); it != j.end() && it->is_array()) {
         for (const auto& t : *it) {

@@ -116,8 +116,22 @@ struct AnimatorController {
     std::vector<AnimationState> states;
     std::vector<AnimatorTransition> transitions;
 
+    // Where FromJson found the default state (-1: not read so); a controller changed or made
+    // by hand may not match it, which DefaultStateIndex sees by the name.
+    int defaultStateHint = -1;
+
     const AnimationState* FindState(std::string_view stateName) const;
     int StateIndex(std::string_view stateName) const;      // -1 when there is none
+    // The state an animator enters first: the default state, the first state when none is
+    // named; -1 when the named one is not a state.
+    int DefaultStateIndex() const {
+        if (defaultState.empty()) return 0;
+        const int hint = defaultStateHint;
+        if (hint >= 0 && static_cast<std::size_t>(hint) < states.size() &&
+            states[static_cast<std::size_t>(hint)].name == defaultState)
+            return hint;
+        return StateIndex(defaultState);
+    }
     int ParameterIndex(std::string_view paramName) const;  // -1 when there is none
 
     // Reads as much as is well formed; whatever is skipped is described in `problems`

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -106,6 +107,30 @@ TEST_F(AnimatorTest, AStateLookedUpOncePlaysByItsIndexFromItsStart) {
         EXPECT_DOUBLE_EQ(door->stateTime(), 0.125);
     }
     EXPECT_EQ(e->log.Count("no state"), 0);
+}
+
+TEST(AnimatorController, TheDefaultStateIsFoundByItsNameAfterTheControllerIsChanged) {
+    // A read controller remembers where its default state was; one changed since (states
+    // moved, the default renamed) must still start an animator in the state so named.
+    struct Case {
+        const char* what;
+        void (*change)(AnimatorController&);
+        const char* starts;
+    };
+    const Case cases[] = {
+        {"as read", [](AnimatorController&) {}, "Idle"},
+        {"states reversed", [](AnimatorController& c) { std::reverse(c.states.begin(), c.states.end()); }, "Idle"},
+        {"default renamed", [](AnimatorController& c) { c.defaultState = "Close"; }, "Close"},
+        {"no default", [](AnimatorController& c) { c.defaultState.clear(); }, "Hidden"},
+        {"unknown default", [](AnimatorController& c) { c.defaultState = "Slam"; }, "Hidden"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto controller = std::make_shared<AnimatorController>(*Door());
+        c.change(*controller);
+        Animator a(controller);
+        EXPECT_EQ(a.currentStateName(), c.starts);
+    }
 }
 
 TEST_F(AnimatorTest, AnIndexOutsideTheControllerIsLoggedAndChangesNothing) {
