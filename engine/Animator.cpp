@@ -50,11 +50,16 @@ void Animator::ResetToDefault() {
         values_.push_back(p.type == AnimatorParameter::Type::Bool && p.defaultValue);
     if (controller_->states.empty()) return;
     const int first = controller_->DefaultStateIndex();
-    Enter(first < 0 ? 0 : first);
+    // Woken at the top already: nothing since has put it to rest.
+    EnterAwake(first < 0 ? 0 : first);
 }
 
 void Animator::Enter(int state) {
     Wake();
+    EnterAwake(state);
+}
+
+void Animator::EnterAwake(int state) {
     const int left = current_;
     if (left >= 0 && HasBehaviours(left)) TellBehaviours(left, false);
     current_ = state;

@@ -114,6 +114,8 @@ private:
     // Advance without the wake-up: the frame loop steps only a listed, awake animator.
     void Step(float dt);
     void Enter(int state);
+    // Enter for an animator already woken.
+    void EnterAwake(int state);
     // The events of the current state from `from` to `to` seconds of it (from included).
     void FireEvents(double from, double to);
     void TellBehaviours(int state, bool entering);
