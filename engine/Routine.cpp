@@ -158,8 +158,10 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     auto& mine = owner.routines_;
     if (mine.size() >= 16) std::erase_if(mine, [](const auto& r) { return r->Finished(); });
     mine.push_back(s);
-    Resume(*s);
-    return RoutineHandle(s);
+    RoutineState& state = *s;
+    RoutineHandle handle(std::move(s));
+    Resume(state);
+    return handle;
 }
 
 void RoutineScheduler::Stop(const RoutineHandle& handle) {
@@ -208,7 +210,7 @@ void RoutineScheduler::Finish(RoutineState& s) {
         const Component* owner = (s.ownerLife && s.ownerLife->alive) ? s.owner : nullptr;
         engine_.LogException("routine", owner, error);
     }
-    if (wasStopped) return;
+    if (wasStopped || s.waiters.empty()) return;
     // A routine waiting on this one goes on at once, within the same frame.
     auto waiters = std::move(s.waiters);
     s.waiters.clear();
@@ -220,7 +222,7 @@ void RoutineScheduler::Finish(RoutineState& s) {
 }
 
 bool RoutineScheduler::Ready(RoutineState& s) {
-    if (s.Finished() || s.running || !s.handle) return false;
+    if ((s.done | s.stopped | s.running) || !s.handle) return false;
     if (!s.ownerLife || !s.ownerLife->alive) {
         Stop(s);
         return false;
@@ -290,27 +292,37 @@ void RoutineScheduler::Compact() {
 }
 
 std::optional<double> RoutineScheduler::NextWake() const {
-    std::optional<double> best;
+    // (wakeAt - now) / scale and its clamp at 0 never decrease as wakeAt grows, so the
+    // earliest wake-up of each clock is found first and converted once.
     const Time& t = engine_.time;
+    bool anyGame = false, anyReal = false;
+    double game = 0, real = 0;
+    for (const auto& ref : list_) {
+        const RoutineState& s = *ref;
+        if (s.Finished() || !s.handle || s.background) continue;
+        switch (s.wait) {
+            case RoutineState::Wait::GameTime:
+                if (!anyGame || s.wakeAt < game) game = s.wakeAt;
+                anyGame = true;
+                break;
+            case RoutineState::Wait::RealTime:
+                if (!anyReal || s.wakeAt < real) real = s.wakeAt;
+                anyReal = true;
+                break;
+            case RoutineState::Wait::Frame:
+            case RoutineState::Wait::Until:
+            case RoutineState::Wait::EndOfFrame: return 0.0;
+            case RoutineState::Wait::Routine:
+            case RoutineState::Wait::None: break;
+        }
+    }
+    std::optional<double> best;
     auto offer = [&best](double v) {
         if (v < 0) v = 0;
         if (!best || v < *best) best = v;
     };
-    for (const auto& s : list_) {
-        if (s->Finished() || !s->handle || s->background) continue;
-        switch (s->wait) {
-            case RoutineState::Wait::GameTime:
-                if (t.timeScale > 0) offer((s->wakeAt - t.time) / t.timeScale);
-                break;
-            case RoutineState::Wait::RealTime: offer(s->wakeAt - t.realtimeSinceStartup); break;
-            case RoutineState::Wait::Frame:
-            case RoutineState::Wait::Until:
-            case RoutineState::Wait::EndOfFrame: offer(0); break;
-            case RoutineState::Wait::Routine:
-            case RoutineState::Wait::None: break;
-        }
-        if (best && *best == 0) break;
-    }
+    if (anyGame && t.timeScale > 0) offer((game - t.time) / t.timeScale);
+    if (anyReal) offer(real - t.realtimeSinceStartup);
     return best;
 }
 
