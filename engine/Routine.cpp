@@ -28,6 +28,9 @@ namespace {
 RoutineState* StateOf(Routine::Handle h) { return h ? h.promise().state : nullptr; }
 
 detail::RoutineRef RefOf(RoutineState& s) { return detail::RoutineRef(&s); }
+
+// A time wait is over within this much of its wake-up.
+constexpr double kWakeEps = 1e-7;
 }  // namespace
 
 bool Routine::await_suspend(Handle awaiting) {
@@ -228,12 +231,11 @@ bool RoutineScheduler::Ready(RoutineState& s) {
         return false;
     }
     const Time& t = engine_.time;
-    constexpr double kEps = 1e-7;
     switch (s.wait) {
         case RoutineState::Wait::Frame: return t.frameCount > s.waitFrame;
-        case RoutineState::Wait::GameTime: return t.frameCount > s.waitFrame && t.time + kEps >= s.wakeAt;
+        case RoutineState::Wait::GameTime: return t.frameCount > s.waitFrame && t.time + kWakeEps >= s.wakeAt;
         case RoutineState::Wait::RealTime:
-            return t.frameCount > s.waitFrame && t.realtimeSinceStartup + kEps >= s.wakeAt;
+            return t.frameCount > s.waitFrame && t.realtimeSinceStartup + kWakeEps >= s.wakeAt;
         case RoutineState::Wait::Until: {
             if (t.frameCount <= s.waitFrame) return false;
             bool value = false;
@@ -254,9 +256,14 @@ bool RoutineScheduler::Ready(RoutineState& s) {
 }
 
 void RoutineScheduler::RunWaits() {
+    const Time& t = engine_.time;
     // Indexing each time: routines started on the way are appended to the list.
     for (std::size_t i = 0; i < list_.size(); ++i) {
         RoutineState* s = list_[i].get();
+        // Most wait for a game time still ahead, on a live owner: Ready's answer, told at once.
+        if (s->wait == RoutineState::Wait::GameTime && t.time + kWakeEps < s->wakeAt && s->handle &&
+            !(s->done | s->stopped | s->running) && s->ownerLife && s->ownerLife->alive)
+            continue;
         if (Ready(*s)) Resume(*s);
     }
 }
