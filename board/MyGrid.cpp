@@ -181,9 +181,24 @@ void MyGrid::StopHintsAfterTheirCycle(const std::uint64_t* since) {
         MyGamePiece* p = PieceAt(x, y);
         if (p && p->type != PieceType::Bubble && p->type != PieceType::Stone) p->StopAfterEnd = true;
     };
+    // With the table of the board's size, its slots are read in their own order (x * height + y,
+    // the order of the loops above), and a board without deleted cells skips their test.
+    const bool fits = Pieces.width() == xDim && Pieces.height() == yDim;
+    const bool anyDeleted = !deleted.none();
+    auto stopAt = [this, &deleted, anyDeleted](std::size_t i, int x, int y) {
+        if (anyDeleted && deleted(x, y)) return;
+        MyGamePiece* p = Pieces.At(i);
+        if (p && p->type != PieceType::Bubble && p->type != PieceType::Stone) p->StopAfterEnd = true;
+    };
     if (whole) {
+        if (!fits) {
+            for (int x = 0; x < xDim; ++x)
+                for (int y = 0; y < yDim; ++y) stop(x, y);
+            return;
+        }
+        std::size_t i = 0;
         for (int x = 0; x < xDim; ++x)
-            for (int y = 0; y < yDim; ++y) stop(x, y);
+            for (int y = 0; y < yDim; ++y, ++i) stopAt(i, x, y);
         return;
     }
     // Most slots are unwritten since the last sweep: one pass over the table's write marks, in
@@ -191,7 +206,7 @@ void MyGrid::StopHintsAfterTheirCycle(const std::uint64_t* since) {
     const std::uint64_t seen = *since;
     const std::size_t h = static_cast<std::size_t>(yDim), n = Pieces.size();
     for (std::size_t i = 0; i < n; ++i)
-        if (Pieces.WrittenAt(i) > seen) stop(static_cast<int>(i / h), static_cast<int>(i % h));
+        if (Pieces.WrittenAt(i) > seen) stopAt(i, static_cast<int>(i / h), static_cast<int>(i % h));
 }
 
 }  // namespace game

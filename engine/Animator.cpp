@@ -143,7 +143,7 @@ void Animator::Update() {
     Step(dt);
     if (CanRest()) {
         resting_ = true;
-        restSince_ = Clock();
+        restSince_ = unscaledTime ? t.realtimeSinceStartup : t.time;  // Clock()
         restSpeed_ = speed;
         SetUpdateWanted(false);
     }
@@ -269,7 +269,8 @@ void Animator::Advance(float dt) {
 void Animator::Step(float dt) {
     if (!controller_ || current_ < 0) return;
     if (values_.size() != controller_->parameters.size()) ResetToDefault();
-    TryTransition();
+    // Most controllers have no transitions and most states no events: neither is called then.
+    if (!controller_->transitions.empty()) TryTransition();
     const double before = time_;
     time_ += static_cast<double>(dt) * speed;
     double from = before;
@@ -280,13 +281,14 @@ void Animator::Step(float dt) {
         if (next < 0) break;
         double left = time_ - s.length;
         const int was = current_;
-        FireEvents(from, static_cast<double>(s.length) + 1e-9);
+        if (!s.events.empty()) FireEvents(from, static_cast<double>(s.length) + 1e-9);
         if (current_ != was) return;  // an event played another state
         Enter(next);
         time_ = left;
         from = 0;
     }
-    FireEvents(from, time_);
+    if (!controller_ || current_ < 0 || !controller_->states[static_cast<std::size_t>(current_)].events.empty())
+        FireEvents(from, time_);
 }
 
 }  // namespace engine

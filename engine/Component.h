@@ -136,6 +136,9 @@ private:
     bool noFixedUpdate_ = false;  // nor FixedUpdate
     bool updateResting_ = false;  // SetUpdateWanted(false)
     bool inUpdaters_ = false;     // listed in its scene's updaters (or about to be)
+    // Its class was found to have no Start of its own (the engine's table only ever gains such
+    // answers, and a component made over stays of its class, so the answer is kept).
+    bool noStartKnown_ = false;
     std::uint64_t serial_ = 0;    // creation order in its scene
     std::size_t slot_ = 0;        // its place in the scene's component list
     std::vector<detail::RoutineRef> routines_;

@@ -181,6 +181,23 @@ void Engine::LogException(const char* what, const Component* c, std::exception_p
     log.Exception(message, stack);
 }
 
+inline bool Engine::StartsAtOnce(Component& c) {
+    if (!c.noUpdate_ || !c.noFixedUpdate_) return false;
+    if (!c.noStartKnown_ && (ClassTraits(c.cloner_) & kNoStart)) c.noStartKnown_ = true;
+    return c.noStartKnown_;
+}
+
+void Engine::QueueStart(Component& c) {
+    // A class with no Start, Update or FixedUpdate of its own has nothing for a start to call
+    // or let through: it is started at once, with nothing called (its flag is all there is).
+    if (StartsAtOnce(c)) {
+        c.started_ = true;
+        return;
+    }
+    startsPending_ = true;
+    startQueue_.emplace_back(&c);
+}
+
 void Engine::EnableComponent(Component& c) {
     if (!c.awoken_) {
         c.awoken_ = true;
@@ -189,7 +206,12 @@ void Engine::EnableComponent(Component& c) {
     if (c.enabled_ && !c.enabledCalled_ && c.owner_ && c.owner_->activeInHierarchy() && !c.destroyRequested_) {
         c.enabledCalled_ = true;
         if (!c.inUpdaters_ && !c.noUpdate_ && !c.updateResting_) ListUpdater(c);
-        if (!c.started_) QueueStart(c);
+        if (!c.started_) {
+            if (StartsAtOnce(c))
+                c.started_ = true;
+            else
+                QueueStart(c);
+        }
         Guard("OnEnable", &c, [&c] { c.OnEnable(); });
     }
 }
@@ -711,16 +733,6 @@ void Engine::ForEachComponent(F&& f) {
     }
 }
 
-void Engine::QueueStart(Component& c) {
-    // A class with no Start, Update or FixedUpdate of its own has nothing for a start to call
-    // or let through: it is started at once, with nothing called (its flag is all there is).
-    if (c.noUpdate_ && c.noFixedUpdate_ && (ClassTraits(c.cloner_) & kNoStart)) {
-        c.started_ = true;
-        return;
-    }
-    startsPending_ = true;
-    startQueue_.emplace_back(&c);
-}
 
 void Engine::RunStarts() {
     // Only a component enabled since the last pass can be waiting for its Start.
@@ -909,7 +921,19 @@ void Engine::RunFrame(double realDt, bool capDelta) {
 
     fixedAccumulator_ += scaled;
     const double fixedStep = time.fixedDeltaTime;
-    if (fixedStep > 0) {
+    if (fixedStep > 0 && persistent_->fixedUpdaters_.empty() && (!active_ || active_->fixedUpdaters_.empty())) {
+        // Nothing to call: the steps only count, in the same additions as below. Nothing can
+        // join the lists on the way, since nothing runs.
+        double acc = fixedAccumulator_, fixedTime = time.fixedTime;
+        int steps = 0;
+        while (acc + 1e-9 >= fixedStep && steps < 64) {
+            fixedTime += fixedStep;
+            acc -= fixedStep;
+            ++steps;
+        }
+        fixedAccumulator_ = steps == 64 ? 0 : acc;
+        time.fixedTime = fixedTime;
+    } else if (fixedStep > 0) {
         int steps = 0;
         const float frameDelta = time.deltaTime;
         while (fixedAccumulator_ + 1e-9 >= fixedStep && steps < 64) {

@@ -342,6 +342,8 @@ private:
     void ListUpdater(Component& c);
     // In the order enabled; RunStarts puts the few that are out of place back in start order.
     void QueueStart(Component& c);
+    // A component of a class with no Start, Update or FixedUpdate of its own.
+    bool StartsAtOnce(Component& c);
 };
 
 template <class T>

@@ -40,13 +40,15 @@ void ParticleEffect::OnEnable() {
 }
 
 void ParticleEffect::Update() {
-    if (playing_ && trail > 0) {
-        const double now = engine().time.time;
+    if (!playing_) return;
+    const Time& t = engine().time;
+    if (trail > 0) {
+        const double now = t.time;
         path_.push_back({now, transform().position()});
         while (!path_.empty() && now - path_.front().time > static_cast<double>(trail)) path_.pop_front();
     }
-    if (!playing_ || startFrame_ == engine().time.frameCount) return;
-    time_ += engine().time.deltaTime;
+    if (startFrame_ == t.frameCount) return;
+    time_ += t.deltaTime;
     if (time_ < duration) return;
     if (loop && duration > 0)
         time_ = std::fmod(time_, static_cast<double>(duration));

@@ -28,6 +28,9 @@ namespace {
 RoutineState* StateOf(Routine::Handle h) { return h ? h.promise().state : nullptr; }
 
 detail::RoutineRef RefOf(RoutineState& s) { return detail::RoutineRef(&s); }
+
+// A time wait is over within this much of its wake-up.
+constexpr double kWakeEps = 1e-7;
 }  // namespace
 
 bool Routine::await_suspend(Handle awaiting) {
@@ -158,8 +161,10 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     auto& mine = owner.routines_;
     if (mine.size() >= 16) std::erase_if(mine, [](const auto& r) { return r->Finished(); });
     mine.push_back(s);
-    Resume(*s);
-    return RoutineHandle(s);
+    RoutineState& state = *s;
+    RoutineHandle handle(std::move(s));
+    Resume(state);
+    return handle;
 }
 
 void RoutineScheduler::Stop(const RoutineHandle& handle) {
@@ -208,7 +213,7 @@ void RoutineScheduler::Finish(RoutineState& s) {
         const Component* owner = (s.ownerLife && s.ownerLife->alive) ? s.owner : nullptr;
         engine_.LogException("routine", owner, error);
     }
-    if (wasStopped) return;
+    if (wasStopped || s.waiters.empty()) return;
     // A routine waiting on this one goes on at once, within the same frame.
     auto waiters = std::move(s.waiters);
     s.waiters.clear();
@@ -220,18 +225,17 @@ void RoutineScheduler::Finish(RoutineState& s) {
 }
 
 bool RoutineScheduler::Ready(RoutineState& s) {
-    if (s.Finished() || s.running || !s.handle) return false;
+    if ((s.done | s.stopped | s.running) || !s.handle) return false;
     if (!s.ownerLife || !s.ownerLife->alive) {
         Stop(s);
         return false;
     }
     const Time& t = engine_.time;
-    constexpr double kEps = 1e-7;
     switch (s.wait) {
         case RoutineState::Wait::Frame: return t.frameCount > s.waitFrame;
-        case RoutineState::Wait::GameTime: return t.frameCount > s.waitFrame && t.time + kEps >= s.wakeAt;
+        case RoutineState::Wait::GameTime: return t.frameCount > s.waitFrame && t.time + kWakeEps >= s.wakeAt;
         case RoutineState::Wait::RealTime:
-            return t.frameCount > s.waitFrame && t.realtimeSinceStartup + kEps >= s.wakeAt;
+            return t.frameCount > s.waitFrame && t.realtimeSinceStartup + kWakeEps >= s.wakeAt;
         case RoutineState::Wait::Until: {
             if (t.frameCount <= s.waitFrame) return false;
             bool value = false;
@@ -252,9 +256,14 @@ bool RoutineScheduler::Ready(RoutineState& s) {
 }
 
 void RoutineScheduler::RunWaits() {
+    const Time& t = engine_.time;
     // Indexing each time: routines started on the way are appended to the list.
     for (std::size_t i = 0; i < list_.size(); ++i) {
         RoutineState* s = list_[i].get();
+        // Most wait for a game time still ahead, on a live owner: Ready's answer, told at once.
+        if (s->wait == RoutineState::Wait::GameTime && t.time + kWakeEps < s->wakeAt && s->handle &&
+            !(s->done | s->stopped | s->running) && s->ownerLife && s->ownerLife->alive)
+            continue;
         if (Ready(*s)) Resume(*s);
     }
 }
@@ -290,27 +299,37 @@ void RoutineScheduler::Compact() {
 }
 
 std::optional<double> RoutineScheduler::NextWake() const {
-    std::optional<double> best;
+    // (wakeAt - now) / scale and its clamp at 0 never decrease as wakeAt grows, so the
+    // earliest wake-up of each clock is found first and converted once.
     const Time& t = engine_.time;
+    bool anyGame = false, anyReal = false;
+    double game = 0, real = 0;
+    for (const auto& ref : list_) {
+        const RoutineState& s = *ref;
+        if (s.Finished() || !s.handle || s.background) continue;
+        switch (s.wait) {
+            case RoutineState::Wait::GameTime:
+                if (!anyGame || s.wakeAt < game) game = s.wakeAt;
+                anyGame = true;
+                break;
+            case RoutineState::Wait::RealTime:
+                if (!anyReal || s.wakeAt < real) real = s.wakeAt;
+                anyReal = true;
+                break;
+            case RoutineState::Wait::Frame:
+            case RoutineState::Wait::Until:
+            case RoutineState::Wait::EndOfFrame: return 0.0;
+            case RoutineState::Wait::Routine:
+            case RoutineState::Wait::None: break;
+        }
+    }
+    std::optional<double> best;
     auto offer = [&best](double v) {
         if (v < 0) v = 0;
         if (!best || v < *best) best = v;
     };
-    for (const auto& s : list_) {
-        if (s->Finished() || !s->handle || s->background) continue;
-        switch (s->wait) {
-            case RoutineState::Wait::GameTime:
-                if (t.timeScale > 0) offer((s->wakeAt - t.time) / t.timeScale);
-                break;
-            case RoutineState::Wait::RealTime: offer(s->wakeAt - t.realtimeSinceStartup); break;
-            case RoutineState::Wait::Frame:
-            case RoutineState::Wait::Until:
-            case RoutineState::Wait::EndOfFrame: offer(0); break;
-            case RoutineState::Wait::Routine:
-            case RoutineState::Wait::None: break;
-        }
-        if (best && *best == 0) break;
-    }
+    if (anyGame && t.timeScale > 0) offer((game - t.time) / t.timeScale);
+    if (anyReal) offer(real - t.realtimeSinceStartup);
     return best;
 }
 

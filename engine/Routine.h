@@ -149,30 +149,30 @@ struct WaitWhile {
 namespace detail {
 
 struct RoutineState {
-    enum class Wait { None, Frame, GameTime, RealTime, EndOfFrame, Until, Routine };
+    enum class Wait : std::uint8_t { None, Frame, GameTime, RealTime, EndOfFrame, Until, Routine };
 
+    // What the check of waits reads for every routine every frame comes first.
     Routine::Handle handle;
-    std::uint32_t holders = 0;  // RoutineRefs to it; freed at none
-    RoutineScheduler* scheduler = nullptr;
-    Component* owner = nullptr;
-    LifeHandle ownerLife;
-    std::uint64_t order = 0;
-
     Wait wait = Wait::None;
-    double wakeAt = 0;
-    std::int64_t waitFrame = 0;
-    std::function<bool()> until;
-    bool untilValue = true;  // resume when until() == untilValue
-    // What it waits on, and who waits on it: both let go once it ends or is stopped, so the
-    // two never keep each other.
-    RoutineRef target;
-    std::vector<RoutineRef> waiters;
-
     bool running = false;
     bool done = false;
     bool stopped = false;
     // Upkeep of the app (analytics timers and sends): fast-forwarding does not stop at it.
     bool background = false;
+    bool untilValue = true;  // resume when until() == untilValue
+    std::uint32_t holders = 0;  // RoutineRefs to it; freed at none
+    std::int64_t waitFrame = 0;
+    double wakeAt = 0;
+    LifeHandle ownerLife;
+    RoutineScheduler* scheduler = nullptr;
+    Component* owner = nullptr;
+    std::uint64_t order = 0;
+
+    std::function<bool()> until;
+    // What it waits on, and who waits on it: both let go once it ends or is stopped, so the
+    // two never keep each other.
+    RoutineRef target;
+    std::vector<RoutineRef> waiters;
 
     bool Finished() const { return done || stopped; }
 

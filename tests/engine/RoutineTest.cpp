@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -319,3 +320,62 @@ TEST_F(RoutineTest, FastForwardDoesNotStopAtBackgroundRoutinesWhichStillRunOnTim
 }
 
 }  // namespace
+
+namespace {
+
+// What each routine of a case waits for; the earliest wake-up of them all is asked.
+struct WaitPlan {
+    enum Kind { Game, Real, Frame, Nested, BackgroundGame } kind;
+    double seconds;
+};
+
+Routine Waits(WaitPlan plan) {
+    switch (plan.kind) {
+        case WaitPlan::Game:
+        case WaitPlan::BackgroundGame: co_await WaitForSeconds(plan.seconds); break;
+        case WaitPlan::Real: co_await WaitForSecondsRealtime(plan.seconds); break;
+        case WaitPlan::Frame: co_await NextFrame(); break;
+        case WaitPlan::Nested: co_await Waits({WaitPlan::Game, plan.seconds}); break;
+    }
+}
+
+}  // namespace
+
+TEST_F(RoutineTest, NextWakeIsTheEarliestWakeUpOfEitherClockInRealSeconds) {
+    struct Case {
+        const char* name;
+        float timeScale;
+        std::vector<WaitPlan> waits;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"nothing waits", 1, {}, std::nullopt},
+        {"game waits out of order", 1, {{WaitPlan::Game, 3}, {WaitPlan::Game, 1.25}, {WaitPlan::Game, 2}}, 1.25},
+        {"a real wait comes first", 1, {{WaitPlan::Game, 3}, {WaitPlan::Real, 0.5}, {WaitPlan::Real, 2}}, 0.5},
+        {"game time runs twice as fast", 2, {{WaitPlan::Game, 3}, {WaitPlan::Real, 2}, {WaitPlan::Game, 5}}, 1.5},
+        {"game time stands still", 0, {{WaitPlan::Game, 1}, {WaitPlan::Real, 2}}, 2.0},
+        {"game time stands still, no real wait", 0, {{WaitPlan::Game, 1}}, std::nullopt},
+        {"a frame wait after time waits", 1, {{WaitPlan::Game, 1}, {WaitPlan::Real, 1}, {WaitPlan::Frame, 0}}, 0.0},
+        {"a routine waiting on another", 1, {{WaitPlan::Nested, 0.75}, {WaitPlan::Game, 1}}, 0.75},
+        {"background upkeep is left out", 1, {{WaitPlan::BackgroundGame, 0.25}, {WaitPlan::Game, 4}}, 4.0},
+        {"only background upkeep", 1, {{WaitPlan::BackgroundGame, 0.25}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder* r = nullptr;
+        auto engine = MakeEngine([&r](Scene& s) { r = &s.Create("R").AddComponent<Recorder>(); });
+        engine->Frame(0.1);  // the clocks are past zero
+        for (const WaitPlan& w : c.waits) {
+            if (w.kind == WaitPlan::BackgroundGame)
+                r->StartBackgroundRoutine(Waits(w));
+            else
+                r->StartRoutine(Waits(w));
+        }
+        engine->time.timeScale = c.timeScale;
+        const std::optional<double> wake = engine->routines().NextWake();
+        ASSERT_EQ(wake.has_value(), c.expected.has_value());
+        if (wake) {
+            EXPECT_NEAR(*wake, *c.expected, 1e-9);
+        }
+    }
+}

@@ -316,3 +316,32 @@ TEST(StartOrder, CopiesOfClassesLackingCallbacksKeepTheirStartsUpdatesAndSteps) 
 }
 
 }  // namespace
+
+// The fixed clock keeps the same time whether or not anything steps on it: frames of odd
+// lengths, one far longer than the step cap allows, and a frame of no time, read the same
+// fixed time to the bit, and a stepper is stepped once per step counted.
+TEST(FixedSteps, TheFixedClockIsTheSameWithAndWithoutAStepper) {
+    std::string journal;
+    auto idle = MakeEngine([](Scene& s) { s.Create("Nothing"); });
+    auto busy = MakeEngine([&](Scene& s) {
+        auto& st = s.Create("Stepper").AddComponent<Stepper>();
+        st.journal = &journal;
+        st.letter = 's';
+    });
+    const double step = idle->time.fixedDeltaTime;
+    busy->Frame(0);  // the stepper's Start: stepped from the next frame on
+    idle->Frame(0);
+    journal.clear();
+    const double frames[] = {0.013, 0.031, 3 * step, 0.0, 0.0071, 100 * step, 0.019, 1.0 / 60, 1.0 / 60, 0.5};
+    for (double dt : frames) {
+        const std::size_t before = journal.size();
+        const double fixedBefore = busy->time.fixedTime;
+        idle->FastForward(dt, 0);  // frames of exactly dt, uncapped
+        busy->FastForward(dt, 0);
+        SCOPED_TRACE("frame of " + std::to_string(dt) + " s");
+        EXPECT_EQ(idle->time.fixedTime, busy->time.fixedTime);
+        const double steps = (busy->time.fixedTime - fixedBefore) / step;
+        EXPECT_NEAR(static_cast<double>(journal.size() - before), steps, 1e-6);
+        EXPECT_LE(journal.size() - before, 64u);
+    }
+}
