@@ -307,14 +307,15 @@ void Engine::Unload(std::unique_ptr<Scene>& scene) {
         });
     }
     scene->loaded_ = false;
-    scene->components_.clear();
     // Everything dies, parents first; copies of templates are taken out on the way to be kept
-    // (their trees having died whole first), and the rest goes with the scene.
+    // (their trees having died whole first: keeping one reads nothing of the scene's), and the
+    // rest goes with the scene.
     if (settings_.keepCopies && !keptCopies_.empty()) {
         EndAndKeepCopiesOf(scene->roots_);
     } else {
         scene->ForEachObject([](GameObject& o) { EndObject(o); });
     }
+    scene->components_.clear();
     scene.reset();
 }
 
