@@ -55,6 +55,7 @@ void MyGrid::CellNameInto(std::string& out, std::string_view base, std::string_v
     }
     char* at = text;
     auto put = [&at](std::string_view part) {
+        if (part.empty()) return;  // an empty view may hold no pointer at all
         std::memcpy(at, part.data(), part.size());
         at += part.size();
     };
