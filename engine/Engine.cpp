@@ -307,46 +307,17 @@ void Engine::Unload(std::unique_ptr<Scene>& scene) {
         });
     }
     scene->loaded_ = false;
-    // Everything dies, parents first; copies of templates are taken out on the way to be kept
-    // (their trees having died whole first: keeping one reads nothing of the scene's), and the
-    // rest goes with the scene.
-    if (settings_.keepCopies && !keptCopies_.empty()) {
-        EndAndKeepCopiesOf(scene->roots_);
-    } else {
-        scene->ForEachObject([](GameObject& o) { EndObject(o); });
-    }
-    scene->components_.clear();
-    scene.reset();
-}
-
-void Engine::EndObject(GameObject& o) {
-    for (auto& c : o.components_) {
-        c->StopAllRoutines();
-        c->MarkDead();
-    }
-    o.MarkDead();
-}
-
-void Engine::EndAndKeepCopiesOf(OwnedList<GameObject>& list) {
-    // The order of the ends is a walk's, parents first, as a tree's objects all follow its top
-    // one; what is kept leaves its list, which closes up behind it.
-    std::size_t left = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        std::unique_ptr<GameObject>& o = list[i];
-        EndObject(*o);
-        if (o->keptAs_ >= 0) {
-            Scene::ForEachDescendantOf(*o, EndObject);
-            KeepCopy(o);
-            if (!o) continue;
-            // Not kept: only copies further down may be.
-            if (!o->children_.empty()) KeepCopiesOf(o->children_);
-        } else if (!o->children_.empty()) {
-            EndAndKeepCopiesOf(o->children_);
+    scene->ForEachObject([](GameObject& o) {
+        for (auto& c : o.components_) {
+            c->StopAllRoutines();
+            c->MarkDead();
         }
-        if (left != i) list[left] = std::move(o);
-        ++left;
-    }
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(left), list.end());
+        o.MarkDead();
+    });
+    scene->components_.clear();
+    // Copies of templates are taken out to be kept before the rest goes.
+    if (settings_.keepCopies && !keptCopies_.empty()) KeepCopiesOf(scene->roots_);
+    scene.reset();
 }
 
 void Engine::KeepCopiesOf(OwnedList<GameObject>& list) {

@@ -239,10 +239,6 @@ private:
     // Takes the copies of templates out of a dead scene's `list` (and their parents' lists) to
     // be kept; what is left is freed in its own order.
     void KeepCopiesOf(OwnedList<GameObject>& list);
-    // The last step of an unload for one object (its components' routines stopped, it and they
-    // dead), and the same over `list`'s trees with their copies of templates kept as they end.
-    static void EndObject(GameObject& o);
-    void EndAndKeepCopiesOf(OwnedList<GameObject>& list);
     std::unique_ptr<Scene> BuildScene(std::size_t index);
     void Activate(Scene& scene);
     void Unload(std::unique_ptr<Scene>& scene);
