@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Scene.h"
 #include "engine/SceneFile.h"
+#include "shell/PrefKeys.h"
 
 namespace {
 
@@ -57,5 +58,34 @@ void BM_BuildMatch3(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildMatch3)->Unit(benchmark::kMicrosecond);
+
+// One game's start and end as a bot plays game after game on one engine: the last game's
+// scenes unloaded (Restart), the level scene built from its kept build and woken (its board's
+// backgrounds, borders, obstacles and first fill), and its first frame, at whose end the
+// placeholders of the first fill go. Levels 1 to 100 in turn, as the fixed autoplay job.
+void BM_LevelStartAndEnd(benchmark::State& state) {
+    app::RegisterClasses();
+    engine::Engine::Settings s = Settings();
+    s.instantMotion = true;
+    engine::Engine e(s);
+    e.RegisterScene(app::Match3Scene::kName, [](engine::Scene& scene) { app::Match3Scene::BuildWithoutInterface(scene); });
+    int level = 0;
+    auto play = [&e, &level] {
+        e.Restart(1);
+        e.prefs.DeleteAll();
+        e.prefs.SetInt(game::PrefKeys::FinalLevel, level % 100 + 1);
+        ++level;
+        e.LoadSceneNow(app::Match3Scene::kName);
+        e.Frame(1.0 / 120.0);
+    };
+    // The first two builds read the scene's files; later ones copy the kept build.
+    play();
+    play();
+    for (auto _ : state) {
+        play();
+        benchmark::DoNotOptimize(e.activeScene()->components().size());
+    }
+}
+BENCHMARK(BM_LevelStartAndEnd)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

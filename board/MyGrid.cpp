@@ -70,7 +70,7 @@ MyGamePiece* MyGrid::SpawnNewPiece(int x, int y, PieceType type) {
     }
     Pieces.Set(x, y, piece);
     piece->SubmitProperties(x, y, this, type);
-    if (type == PieceType::Normal) copy.name = CellName("Normal", " (", x, y, ")");
+    if (type == PieceType::Normal) CellNameInto(copy.name, "Normal", " (", x, y, ")");
     return piece;
 }
 

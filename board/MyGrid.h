@@ -436,9 +436,16 @@ class MyGrid : public engine::Component {
     // table version.
     void StopHintsAfterTheirCycle(const std::uint64_t* since = nullptr);
     void SpawnBorder(const engine::Ref<engine::GameObject>& tmpl, int x, int y);
+  public:
     // The name of an object made for cell (x, y): base, separator, "x,y", end.
     static std::string CellName(std::string_view base, std::string_view separator, int x, int y,
                                 std::string_view end = {});
+    // The same written over `out` (an object's name), in the room it already has (`base` may be
+    // `out` itself).
+    static void CellNameInto(std::string& out, std::string_view base, std::string_view separator, int x, int y,
+                             std::string_view end = {});
+
+  private:
     // Swaps the two pieces in the table and slides each into the other's cell.
     void Exchange(MyGamePiece* a, MyGamePiece* b);
     // Destroys the placeholder in the cell (if any) and puts `piece` in its slot.

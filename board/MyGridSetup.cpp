@@ -1,4 +1,5 @@
 #include <charconv>
+#include <cstring>
 
 #include "analytics/published/Paired.h"
 #include "board/LevelManager.h"
@@ -13,14 +14,58 @@ namespace game {
 
 std::string MyGrid::CellName(std::string_view base, std::string_view separator, int x, int y,
                              std::string_view end) {
-    // Made for every object a board's build and its refills make: one allocation, no temporaries.
-    char digits[2][12];
-    const std::string_view xs(digits[0], std::to_chars(digits[0], digits[0] + sizeof digits[0], x).ptr);
-    const std::string_view ys(digits[1], std::to_chars(digits[1], digits[1] + sizeof digits[1], y).ptr);
     std::string name;
-    name.reserve(base.size() + separator.size() + xs.size() + 1 + ys.size() + end.size());
-    name.append(base).append(separator).append(xs).append(1, ',').append(ys).append(end);
+    CellNameInto(name, base, separator, x, y, end);
     return name;
+}
+
+namespace {
+// Cells count from 0 to a few dozen: their digits are written at once, others by to_chars.
+char* PutNumber(char* at, char* end, int v) {
+    if (v >= 0 && v < 10) {
+        *at++ = static_cast<char>('0' + v);
+        return at;
+    }
+    if (v >= 10 && v < 100) {
+        *at++ = static_cast<char>('0' + v / 10);
+        *at++ = static_cast<char>('0' + v % 10);
+        return at;
+    }
+    return std::to_chars(at, end, v).ptr;
+}
+}  // namespace
+
+void MyGrid::CellNameInto(std::string& out, std::string_view base, std::string_view separator, int x, int y,
+                          std::string_view end) {
+    // Written for every object a board's build and its refills make: put together on the stack
+    // and copied once over the name, which (a made-over copy's) has room for it from its last
+    // life, so most need no allocation at all.
+    constexpr std::size_t kNumbers = 2 * 11 + 1;  // two ints at their longest and the comma
+    char text[128];
+    if (base.size() + separator.size() + end.size() + kNumbers > sizeof text) {
+        std::string name(base);
+        name.append(separator);
+        char digits[kNumbers];
+        char* at = PutNumber(digits, digits + sizeof digits, x);
+        *at++ = ',';
+        at = PutNumber(at, digits + sizeof digits, y);
+        name.append(digits, at).append(end);
+        out = std::move(name);
+        return;
+    }
+    char* at = text;
+    auto put = [&at](std::string_view part) {
+        if (part.empty()) return;  // an empty view may hold no pointer at all
+        std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    };
+    put(base);
+    put(separator);
+    at = PutNumber(at, text + sizeof text, x);
+    *at++ = ',';
+    at = PutNumber(at, text + sizeof text, y);
+    put(end);
+    out.assign(text, static_cast<std::size_t>(at - text));
 }
 
 void MyGrid::SpawnBorder(const engine::Ref<engine::GameObject>& tmpl, int x, int y) {
@@ -29,7 +74,7 @@ void MyGrid::SpawnBorder(const engine::Ref<engine::GameObject>& tmpl, int x, int
     glm::vec2 at = GetWorldPosition(x, y);
     engine::GameObject& copy =
         engine().Instantiate(*t, glm::vec3(at, 0.0f), glm::quat(1, 0, 0, 0), &gameObject());
-    copy.name = CellName(t->name, " - ", x, y);
+    CellNameInto(copy.name, t->name, " - ", x, y);
 }
 
 void MyGrid::SpawnBackgroundPiecesAndBorders() {
@@ -44,7 +89,7 @@ void MyGrid::SpawnBackgroundPiecesAndBorders() {
                 glm::vec2 at = GetWorldPosition(x, y);
                 engine::GameObject& copy =
                     engine().Instantiate(*bg, glm::vec3(at, 0.0f), glm::quat(1, 0, 0, 0), &gameObject());
-                copy.name = CellName("Background", " - ", x, y);
+                CellNameInto(copy.name, "Background", " - ", x, y);
             }
             const bool left = absent(x - 1, y);
             if (left) SpawnBorder(borderLeft, x, y);

@@ -418,6 +418,10 @@ std::vector<Component*> Engine::CopyScene(const Scene& source, Scene& target, Co
     for (const auto& r : source.roots_) copyObject(copyObject, *r, nullptr);
     std::vector<Component*> made;
     made.reserve(source.components_.size());
+    // The scene's lists take as many again at once instead of growing step by step.
+    target.components_.reserve(target.components_.size() + source.components_.size());
+    target.updaters_.reserve(target.updaters_.size() + source.components_.size());
+    target.fixedUpdaters_.reserve(target.fixedUpdaters_.size() + source.fixedUpdaters_.size());
     for (Component* c : source.components_) {
         if (!c || c->destroyRequested_ || !c->owner_) continue;
         auto owner = copies.find(c->owner_);

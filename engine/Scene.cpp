@@ -124,14 +124,6 @@ void Scene::MergeReturningUpdaters() {
     }
 }
 
-void Scene::ForEachObject(const std::function<void(GameObject&)>& f) const {
-    for (std::size_t i = 0; i < roots_.size(); ++i) {
-        GameObject& r = *roots_[i];
-        f(r);
-        r.ForEachDescendant(f);
-    }
-}
-
 namespace {
 bool Usable(const GameObject& o, bool includeInactive) {
     return !o.IsDestroyRequested() && (includeInactive || o.activeInHierarchy());

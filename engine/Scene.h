@@ -68,7 +68,13 @@ private:
     std::unique_ptr<GameObject> ReleaseRoot(GameObject& obj);
     void CompactComponents();
     void NoteShapeChanged() { shapeStamp_ = GameObject::NextStamp(); }
-    void ForEachObject(const std::function<void(GameObject&)>& f) const;
+    // Every object, parents first, each root's tree before the next root's; the lists are read
+    // as they stand at each step (an object added on the way behind the walk is met too). A
+    // template, so a walk of every object at an unload calls its body in place.
+    template <class F>
+    void ForEachObject(F&& f) const;
+    template <class F>
+    static void ForEachDescendantOf(GameObject& o, F& f);
 
     Engine& engine_;
     std::string name_;
@@ -112,6 +118,24 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
                 (includeInactive || c->isActiveAndEnabled()))
                 out.push_back(t);
     return out;
+}
+
+template <class F>
+void Scene::ForEachDescendantOf(GameObject& o, F& f) {
+    for (std::size_t i = 0; i < o.children_.size(); ++i) {
+        GameObject& ch = *o.children_[i];
+        f(ch);
+        if (!ch.children_.empty()) ForEachDescendantOf(ch, f);
+    }
+}
+
+template <class F>
+void Scene::ForEachObject(F&& f) const {
+    for (std::size_t i = 0; i < roots_.size(); ++i) {
+        GameObject& r = *roots_[i];
+        f(r);
+        if (!r.children_.empty()) ForEachDescendantOf(r, f);
+    }
 }
 
 inline GameObject& Scene::Place(std::unique_ptr<GameObject> obj, GameObject* parent) {

@@ -38,6 +38,38 @@ std::set<std::string> Names(const std::vector<std::string>& v) {
     return {v.begin(), v.end()};
 }
 
+// A cell's name is written over whatever the object was called, longer or shorter, from a
+// base that may be the old name itself or too long for the short way.
+TEST(BoardSetup, CellNamesAreWrittenOverTheOldNameWhateverItWas) {
+    const std::string longBase(120, 'b');
+    struct Case {
+        std::string old;
+        std::string base;
+        const char* separator;
+        int x, y;
+        const char* end;
+        std::string want;
+    };
+    const std::vector<Case> cases{
+        {"", "Background", " - ", 3, 4, "", "Background - 3,4"},
+        {"Background - 10,11 and then some", "Background", " - ", 0, 7, "", "Background - 0,7"},
+        {"Normal", "Normal", " (", 12, -1, ")", "Normal (12,-1)"},
+        {"x", "BorderTopLeftOut", " - ", -2147483647 - 1, 2147483647, "", "BorderTopLeftOut - -2147483648,2147483647"},
+        {"short", longBase, " - ", 5, 6, "!", longBase + " - 5,6!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        std::string name = c.old;
+        game::MyGrid::CellNameInto(name, c.base, c.separator, c.x, c.y, c.end);
+        EXPECT_EQ(name, c.want);
+        EXPECT_EQ(game::MyGrid::CellName(c.base, c.separator, c.x, c.y, c.end), c.want);
+        // The base read from the name it overwrites.
+        std::string self = c.base;
+        game::MyGrid::CellNameInto(self, self, c.separator, c.x, c.y, c.end);
+        EXPECT_EQ(self, c.want);
+    }
+}
+
 TEST(BoardSetup, BordersFollowThePresentAndAbsentCellsAround) {
     struct Case {
         const char* what;

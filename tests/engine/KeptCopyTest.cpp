@@ -356,6 +356,49 @@ TEST(KeptCopy, ATemplateWithAClassWithoutTheClaimIsAlwaysCopiedAnew) {
     EXPECT_EQ(e->copiesMadeOver(), 0u);
 }
 
+// An unload ends every object of the scene, however its copies of templates lie in it: a copy
+// at the root, copies among plain objects, a copy that no longer has its template's shape (a
+// child added) with a copy inside it. Every object and component reads as gone afterwards;
+// the copies that still fit are kept, the misshapen one is not, and the next scene's copies
+// are made from the kept ones. With nothing kept, the same ends.
+TEST(KeptCopy, AnUnloadEndsEveryObjectAndKeepsTheCopiesThatStillFitWhereverTheyLie) {
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        World w(keep);
+        Engine& e = *w.e;
+        w.Copy(0, w.board).name = "A";
+        GameObject& plain = e.activeScene()->Create("Plain", w.board);
+        plain.AddComponent<Tally>();
+        GameObject& misshapen = w.Copy(1, w.board);
+        misshapen.name = "B";
+        w.Copy(2, &misshapen).name = "C";
+        w.Copy(3, w.board).name = "D";
+        w.Copy(4, nullptr).name = "E";
+        e.Frame(0.02);
+        std::vector<Ref<GameObject>> objects;
+        std::vector<Ref<Component>> components;
+        auto collect = [&](auto& self, GameObject& o) -> void {
+            objects.emplace_back(&o);
+            for (const auto& c : o.components()) components.emplace_back(c.get());
+            for (int i = 0; i < o.childCount(); ++i) self(self, *o.GetChild(i));
+        };
+        for (const auto& r : e.activeScene()->roots()) collect(collect, *r);
+        ASSERT_EQ(objects.size(), 17u);  // the board, the plain object and five three-object copies
+        w.journal.clear();
+        e.LoadSceneNow("Test");
+        for (const auto& r : objects) EXPECT_EQ(r.get(), nullptr);
+        for (const auto& r : components) EXPECT_EQ(r.get(), nullptr);
+        // The scene's end reached every copy, parents first, in the order of the scene's trees.
+        std::vector<std::string> destroyed;
+        for (const std::string& line : w.journal)
+            if (line.find(":OnDestroy") != std::string::npos) destroyed.push_back(line.substr(0, line.find(':')));
+        EXPECT_EQ(destroyed, (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+        w.board = &e.activeScene()->Create("Board");
+        for (int i = 0; i < 5; ++i) w.Copy(static_cast<float>(10 + i), w.board);
+        EXPECT_EQ(e.copiesMadeOver(), keep ? 4u : 0u);
+    }
+}
+
 TEST(KeptCopy, CopiesKeptFromATemplateThatHasGoneAreNeverUsed) {
     World w(true);
     Engine& e = *w.e;
