@@ -484,7 +484,6 @@ void Engine::RemakeInto(GameObject& obj, const GameObject& src, Scene& scene, Ga
     obj.activeInHierarchy_ = src.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
     obj.destroyRequested_ = false;
     obj.keptAs_ = -1;
-    obj.NoteComponentsChanged();
     std::size_t i = 0;
     for (const auto& from : src.components_) {
         if (from->destroyRequested_) continue;
@@ -497,10 +496,10 @@ void Engine::RemakeInto(GameObject& obj, const GameObject& src, Scene& scene, Ga
         c.started_ = false;
         c.destroyRequested_ = false;
         c.inUpdaters_ = false;
-        c.serial_ = 0;
-        c.slot_ = 0;
-        scene.Register(c);
     }
+    // Assigning registers nothing, so the object's components are listed in one go, in the
+    // order CloneInto lists them one by one; and its stamp changes once, for the lot.
+    scene.RegisterAll(obj.components_);
     obj.NoteComponentsChanged();
     for (std::size_t n = 0; n < src.children_.size(); ++n) RemakeInto(*obj.children_[n], *src.children_[n], scene, &obj);
 }
@@ -714,7 +713,7 @@ void Engine::ForEachComponent(F&& f) {
 void Engine::QueueStart(Component& c) {
     // A class with no Start, Update or FixedUpdate of its own has nothing for a start to call
     // or let through: it is started at once, with nothing called (its flag is all there is).
-    if (c.noUpdate_ && c.noFixedUpdate_ && (ClassTraits(c.cloner_) & kNoStart)) {
+    if (c.noUpdate_ && c.noFixedUpdate_ && (c.noStart_ || (ClassTraits(c.cloner_) & kNoStart))) {
         c.started_ = true;
         return;
     }
