@@ -1,6 +1,9 @@
 #include "board/MyGrid.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
 #include <glm/gtc/quaternion.hpp>
 
 #include "board/BoosterManager.h"
@@ -49,6 +52,21 @@ bool MyGrid::IsPresent(int x, int y) const {
     return x >= 0 && y >= 0 && x < xDim && y < yDim && !IsPieceDeleted(x, y);
 }
 
+namespace {
+// CellName("Normal", " (", x, y, ")"), written over the name the copy has (its template's): a
+// piece's name is short enough to live in the string itself, so nothing is allocated.
+void NameNormalPiece(std::string& name, int x, int y) {
+    static constexpr std::string_view kStart = "Normal (";
+    char text[48];  // the start, two numbers of up to 11 characters, ',' and ')'
+    kStart.copy(text, kStart.size());
+    char* at = std::to_chars(text + kStart.size(), text + 20, x).ptr;
+    *at++ = ',';
+    at = std::to_chars(at, at + 11, y).ptr;
+    *at++ = ')';
+    name.assign(text, static_cast<std::size_t>(at - text));
+}
+}  // namespace
+
 MyGamePiece* MyGrid::SpawnNewPiece(int x, int y, PieceType type) {
     auto it = PieceTemplateDict.find(type);
     engine::GameObject* tmpl = it != PieceTemplateDict.end() ? it->second.get() : nullptr;
@@ -70,7 +88,7 @@ MyGamePiece* MyGrid::SpawnNewPiece(int x, int y, PieceType type) {
     }
     Pieces.Set(x, y, piece);
     piece->SubmitProperties(x, y, this, type);
-    if (type == PieceType::Normal) copy.name = CellName("Normal", " (", x, y, ")");
+    if (type == PieceType::Normal) NameNormalPiece(copy.name, x, y);
     return piece;
 }
 

@@ -32,11 +32,14 @@ inline void Scene::ListComponent(Component& c) {
     c.serial_ = ++nextSerial_;
     c.slot_ = components_.size();
     components_.push_back(&c);
-    const std::uint8_t traits = engine_.ClassTraits(c.cloner_);
-    if (traits & Engine::kNoUpdate) c.noUpdate_ = true;
-    if (traits & Engine::kNoFixedUpdate) c.noFixedUpdate_ = true;
-    // Known to have no Start either (what is known of a class is never unlearnt).
-    c.noStart_ = (traits & Engine::kNoStart) != 0;
+    // What is known of a class is never unlearnt: one that has all three facts already (a kept
+    // copy made over) has nothing to look up.
+    if (!(c.noUpdate_ && c.noFixedUpdate_ && c.noStart_)) {
+        const std::uint8_t traits = engine_.ClassTraits(c.cloner_);
+        if (traits & Engine::kNoUpdate) c.noUpdate_ = true;
+        if (traits & Engine::kNoFixedUpdate) c.noFixedUpdate_ = true;
+        c.noStart_ = (traits & Engine::kNoStart) != 0;
+    }
     // A class known to have no Update stays off the list; one that rests is listed again
     // when it wakes.
     if (!c.noUpdate_ && !c.updateResting_) {
