@@ -151,6 +151,32 @@ void BM_MoveWithCascade(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveWithCascade)->Unit(benchmark::kMicrosecond);
 
+// A new piece in every cell of the board (each cell's piece destroyed first, uncounted), as the
+// fill and the clears make them: a placeholder (Empty) or a normal piece, mostly made over
+// from pieces destroyed before. The frame that ends the destroyed ones is not timed.
+void BM_SpawnPiece(benchmark::State& state) {
+    const auto kind = static_cast<PT>(state.range(0));
+    Board board;
+    game::MyGrid& g = *board.grid;
+    std::int64_t made = 0;
+    for (auto _ : state) {
+        for (int x = 0; x < g.xDim; ++x)
+            for (int y = 0; y < g.yDim; ++y) {
+                if (game::MyGamePiece* p = g.Pieces(x, y)) {
+                    p->grid.reset();
+                    board.e->Destroy(p->gameObject());
+                }
+                benchmark::DoNotOptimize(g.SpawnNewPiece(x, y, kind));
+                ++made;
+            }
+        state.PauseTiming();
+        board.e->Frame(1.0 / 60);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(made);
+}
+BENCHMARK(BM_SpawnPiece)->Arg(static_cast<int>(PT::Empty))->Arg(static_cast<int>(PT::Normal))->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 namespace {

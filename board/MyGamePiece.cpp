@@ -33,12 +33,14 @@ MyGamePiece& MyGamePiece::operator=(const MyGamePiece& other) {
     engine::AssignIfChanged(HelpAnimationBottom, other.HelpAnimationBottom);
     StopAfterEnd = other.StopAfterEnd;
     engine::AssignIfChanged(steps, other.steps);
-    stepAudio = other.stepAudio;
+    // The same clip is left held as it is (no count taken and given back).
+    if (stepAudio != other.stepAudio) stepAudio = other.stepAudio;
     currentStep = other.currentStep;
     clearByMatch = other.clearByMatch;
     clearByResetBoard = other.clearByResetBoard;
     moveByFillBoard = other.moveByFillBoard;
-    myFamily = other.myFamily;
+    // Most pieces have no family: two empty lists are left alone.
+    if (!myFamily.empty() || !other.myFamily.empty()) myFamily = other.myFamily;
     engine::AssignIfChanged(myFamilyColors, other.myFamilyColors);
     x = other.x;
     y = other.y;

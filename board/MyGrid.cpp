@@ -1,6 +1,9 @@
 #include "board/MyGrid.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
 #include <glm/gtc/quaternion.hpp>
 
 #include "board/BoosterManager.h"

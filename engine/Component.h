@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <typeinfo>
 
@@ -136,9 +138,10 @@ private:
     bool noFixedUpdate_ = false;  // nor FixedUpdate
     bool updateResting_ = false;  // SetUpdateWanted(false)
     bool inUpdaters_ = false;     // listed in its scene's updaters (or about to be)
-    // Its class was found to have no Start of its own (the engine's table only ever gains such
-    // answers, and a component made over stays of its class, so the answer is kept).
-    bool noStartKnown_ = false;
+    // Its class is known to have no Start of its own: learnt when it is listed or at its first
+    // start (the engine's table only ever gains such answers, and a component made over stays
+    // of its class, so the answer is kept).
+    bool noStart_ = false;
     std::uint64_t serial_ = 0;    // creation order in its scene
     std::size_t slot_ = 0;        // its place in the scene's component list
     std::vector<detail::RoutineRef> routines_;
@@ -153,14 +156,59 @@ concept AssignsLikeCopy = requires { typename T::AssignsLikeCopy; } &&
                           std::is_same_v<typename T::AssignsLikeCopy, T> && std::is_copy_assignable_v<T> &&
                           std::is_copy_constructible_v<T>;
 
+// Two strings hold the same text. Names, tags, sprites and clips are mostly short: up to 16
+// characters they are compared here, a word or two from each end (overlapping), without a call.
+[[gnu::always_inline]] inline bool SameText(const std::string& a, const std::string& b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n >= 8) {
+        if (n > 16) return std::memcmp(p, q, n) == 0;
+        std::uint64_t p0, p1, q0, q1;
+        std::memcpy(&p0, p, 8);
+        std::memcpy(&p1, p + n - 8, 8);
+        std::memcpy(&q0, q, 8);
+        std::memcpy(&q1, q + n - 8, 8);
+        return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+    }
+    if (n >= 4) {
+        std::uint32_t p0, p1, q0, q1;
+        std::memcpy(&p0, p, 4);
+        std::memcpy(&p1, p + n - 4, 4);
+        std::memcpy(&q0, q, 4);
+        std::memcpy(&q1, q + n - 4, 4);
+        return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+    }
+    // 0 to 3 characters: the first, the middle and the last cover them all.
+    return n == 0 || (p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1]);
+}
+
+namespace detail {
+// The copying itself, out of the way of the test that mostly finds nothing to copy.
+template <class T>
+[[gnu::noinline]] void CopyOver(T& to, const T& from) {
+    to = from;
+}
+}  // namespace detail
+
 // Helpers of such assignments: a string or list already equal to its source is left as it is,
 // which costs less than copying it over again (a kept copy mostly still holds its template's).
-inline void AssignIfChanged(std::string& to, const std::string& from) {
-    if (to.size() != from.size() || to.compare(from) != 0) to = from;
+[[gnu::always_inline]] inline void AssignIfChanged(std::string& to, const std::string& from) {
+    if (!SameText(to, from)) detail::CopyOver(to, from);
+}
+// A list of strings of the same length is brought up to its source entry by entry.
+[[gnu::always_inline]] inline void AssignIfChanged(std::vector<std::string>& to, const std::vector<std::string>& from) {
+    const std::size_t n = to.size();
+    if (n != from.size()) {
+        detail::CopyOver(to, from);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) AssignIfChanged(to[i], from[i]);
 }
 template <class T>
-void AssignIfChanged(std::vector<T>& to, const std::vector<T>& from) {
-    if (to != from) to = from;
+[[gnu::always_inline]] inline void AssignIfChanged(std::vector<T>& to, const std::vector<T>& from) {
+    if (to.size() != from.size() || !std::equal(to.begin(), to.end(), from.begin())) detail::CopyOver(to, from);
 }
 
 namespace detail {

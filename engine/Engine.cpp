@@ -183,8 +183,8 @@ void Engine::LogException(const char* what, const Component* c, std::exception_p
 
 inline bool Engine::StartsAtOnce(Component& c) {
     if (!c.noUpdate_ || !c.noFixedUpdate_) return false;
-    if (!c.noStartKnown_ && (ClassTraits(c.cloner_) & kNoStart)) c.noStartKnown_ = true;
-    return c.noStartKnown_;
+    if (!c.noStart_ && (ClassTraits(c.cloner_) & kNoStart)) c.noStart_ = true;
+    return c.noStart_;
 }
 
 void Engine::QueueStart(Component& c) {
@@ -472,17 +472,25 @@ GameObject& Engine::MakeCopy(const GameObject& original, Scene& scene, GameObjec
 }
 
 bool Engine::FitsAsCopy(const GameObject& kept, const GameObject& src) {
-    std::size_t i = 0;
-    for (const auto& c : src.components_) {
-        if (c->destroyRequested_) continue;
-        if (i >= kept.components_.size()) return false;
-        // The copy function is the class's own: the same one, the same class.
-        const Component& k = *kept.components_[i++];
-        if (!c->assigner_ || k.cloner_ != c->cloner_) return false;
+    // One object's components: the source's that are not being destroyed, class by class (the
+    // copy function is the class's own: the same one, the same class), each assignable.
+    auto sameComponents = [](const GameObject& k, const GameObject& s) {
+        const std::size_t have = k.components_.size();
+        std::size_t i = 0;
+        for (const auto& c : s.components_) {
+            if (c->destroyRequested_) continue;
+            if (i == have || !c->assigner_ || k.components_[i]->cloner_ != c->cloner_) return false;
+            ++i;
+        }
+        return i == have;
+    };
+    if (kept.children_.size() != src.children_.size() || !sameComponents(kept, src)) return false;
+    // Most children are leaves (a piece's sprites): those are checked here, without a call.
+    for (std::size_t n = 0; n < src.children_.size(); ++n) {
+        const GameObject& k = *kept.children_[n];
+        const GameObject& s = *src.children_[n];
+        if (s.children_.empty() ? !k.children_.empty() || !sameComponents(k, s) : !FitsAsCopy(k, s)) return false;
     }
-    if (i != kept.components_.size() || kept.children_.size() != src.children_.size()) return false;
-    for (std::size_t n = 0; n < src.children_.size(); ++n)
-        if (!FitsAsCopy(*kept.children_[n], *src.children_[n])) return false;
     return true;
 }
 
@@ -510,12 +518,16 @@ void Engine::RemakeInto(GameObject& obj, const GameObject& src, Scene& scene, Ga
     obj.activeInHierarchy_ = src.activeSelf_ && (parent ? parent->activeInHierarchy_ : true);
     obj.destroyRequested_ = false;
     obj.keptAs_ = -1;
-    obj.NoteComponentsChanged();
     std::size_t i = 0;
     for (const auto& from : src.components_) {
         if (from->destroyRequested_) continue;
         Component& c = *obj.components_[i++];
+        // What it learnt of its class in its last life holds for the class still (what is known
+        // of a class is never unlearnt): listing it need not look the class up again.
+        const bool noUpdate = c.noUpdate_, noFixedUpdate = c.noFixedUpdate_;
         from->assigner_(c, *from);
+        c.noUpdate_ = c.noUpdate_ || noUpdate;
+        c.noFixedUpdate_ = c.noFixedUpdate_ || noFixedUpdate;
         c.Renew();
         c.owner_ = &obj;
         c.awoken_ = false;
@@ -523,10 +535,10 @@ void Engine::RemakeInto(GameObject& obj, const GameObject& src, Scene& scene, Ga
         c.started_ = false;
         c.destroyRequested_ = false;
         c.inUpdaters_ = false;
-        c.serial_ = 0;
-        c.slot_ = 0;
-        scene.Register(c);
     }
+    // Assigning registers nothing, so the object's components are listed in one go, in the
+    // order CloneInto lists them one by one; and its stamp changes once, for the lot.
+    scene.RegisterAll(obj.components_);
     obj.NoteComponentsChanged();
     for (std::size_t n = 0; n < src.children_.size(); ++n) RemakeInto(*obj.children_[n], *src.children_[n], scene, &obj);
 }
@@ -575,6 +587,27 @@ void Engine::WakeCopy(GameObject& copy) {
     if (copy.children_.empty()) {  // most copies (a placeholder, an effect) are one object
         if (copy.activeInHierarchy())
             for (std::size_t i = 0; i < copy.components_.size(); ++i) EnableComponent(*copy.components_[i]);
+        return;
+    }
+    // The objects are taken first, parents first: a child added by a callback is not this
+    // walk's to wake. A piece is its object and a few leaves: those are listed on the stack.
+    GameObject* few[8];
+    std::size_t count = 0;
+    few[count++] = &copy;
+    for (std::size_t i = 0; i < copy.children_.size(); ++i) {
+        GameObject* ch = copy.children_[i].get();
+        if (count == std::size(few) || !ch->children_.empty()) {
+            count = 0;
+            break;
+        }
+        few[count++] = ch;
+    }
+    if (count > 0) {
+        for (std::size_t n = 0; n < count; ++n) {
+            GameObject* o = few[n];
+            if (!o->activeInHierarchy()) continue;
+            for (std::size_t i = 0; i < o->components_.size(); ++i) EnableComponent(*o->components_[i]);
+        }
         return;
     }
     const TreeWalk walk(*this, copy);

@@ -1,6 +1,8 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <glm/gtx/euler_angles.hpp>
 
 #include "engine/Engine.h"
@@ -34,6 +36,48 @@ glm::vec3 Unscaled(const glm::vec3& v, const glm::vec3& s) {
     return {safe(v.x, s.x), safe(v.y, s.y), safe(v.z, s.z)};
 }
 
+// Placing under a parent whose world rotation is exactly the identity and whose scale is
+// exactly one (a board, most parents of copies): the formulas above then multiply by one and
+// by the inverse's negative zeros, and divide by one. With finite values that leaves each
+// value as it is, but for the signed zeros those products add, whose signs follow only from
+// the signs of the values. So the formulas are worked out once on zeros of every sign, and a
+// value plus the answer for its signs is what the formulas give it, to the bit: a nonzero
+// value is left as it is, a zero takes the sign the formulas give it.
+std::uint32_t BitsOf(float f) { return std::bit_cast<std::uint32_t>(f); }
+constexpr std::uint32_t kExponent = 0x7f800000u, kOne = 0x3f800000u;
+bool Finite(const glm::vec3& v) {
+    return ((BitsOf(v.x) & kExponent) != kExponent) & ((BitsOf(v.y) & kExponent) != kExponent) &
+           ((BitsOf(v.z) & kExponent) != kExponent);
+}
+bool Finite(const glm::quat& q) { return Finite(glm::vec3(q.x, q.y, q.z)) & ((BitsOf(q.w) & kExponent) != kExponent); }
+// Exactly (1, +0, +0, +0).
+bool IsIdentity(const glm::quat& q) { return ((BitsOf(q.w) ^ kOne) | BitsOf(q.x) | BitsOf(q.y) | BitsOf(q.z)) == 0; }
+
+bool Unturned(const Pose& p) {
+    return IsIdentity(p.rotation) && (((BitsOf(p.scale.x) ^ kOne) | (BitsOf(p.scale.y) ^ kOne) | (BitsOf(p.scale.z) ^ kOne)) == 0);
+}
+
+struct UnturnedZeros {
+    glm::vec3 position[8];   // by the signs of x, y and z (bits 0, 1, 2)
+    glm::quat rotation[16];  // by the signs of w, x, y and z (bits 0 to 3)
+    glm::quat identity;      // the identity placed (most copies are placed unturned)
+};
+
+const UnturnedZeros& ZerosUnderUnturned() {
+    static const UnturnedZeros zeros = [] {
+        UnturnedZeros z;
+        auto zero = [](int signs, int bit) { return (signs >> bit) & 1 ? -0.0f : 0.0f; };
+        const glm::quat inverse = glm::inverse(glm::quat(1, 0, 0, 0));
+        for (int i = 0; i < 8; ++i) z.position[i] = inverse * glm::vec3(zero(i, 0), zero(i, 1), zero(i, 2));
+        for (int i = 0; i < 16; ++i) z.rotation[i] = inverse * glm::quat(zero(i, 0), zero(i, 1), zero(i, 2), zero(i, 3));
+        z.identity = inverse * glm::quat(1, 0, 0, 0);
+        return z;
+    }();
+    return zeros;
+}
+
+unsigned Signs(float a, float b, float c) { return (BitsOf(a) >> 31) | (BitsOf(b) >> 31) << 1 | (BitsOf(c) >> 31) << 2; }
+
 }  // namespace
 
 glm::vec3 Transform::position() const {
@@ -60,9 +104,25 @@ void Transform::SetPositionAndRotation(const glm::vec3& world, const glm::quat& 
         localRotation = worldRotation;
         return;
     }
-    const Pose up = PoseOf(*p);
+    // A parent at the root (most are) is its own pose.
+    const Pose up = p->parentTransform() ? PoseOf(*p) : Pose{p->localPosition, p->localRotation, p->localScale};
+    const glm::vec3 offset = world - up.position;
+    if (Unturned(up) && Finite(offset)) {
+        const UnturnedZeros& zeros = ZerosUnderUnturned();
+        localPosition = offset + zeros.position[Signs(offset.x, offset.y, offset.z)];
+        const glm::quat& q = worldRotation;
+        if (IsIdentity(q)) {
+            localRotation = zeros.identity;
+        } else if (Finite(q)) {
+            const glm::quat& z = zeros.rotation[Signs(q.w, q.x, q.y) | (BitsOf(q.z) >> 31) << 3];
+            localRotation = glm::quat(q.w + z.w, q.x + z.x, q.y + z.y, q.z + z.z);
+        } else {
+            localRotation = glm::inverse(up.rotation) * q;
+        }
+        return;
+    }
     const glm::quat inverse = glm::inverse(up.rotation);
-    localPosition = Unscaled(inverse * (world - up.position), up.scale);
+    localPosition = Unscaled(inverse * offset, up.scale);
     localRotation = inverse * worldRotation;
 }
 

@@ -55,8 +55,15 @@ public:
 protected:
     void MarkDead() { life_->alive = false; }
     // A dead object made over into a new one (engine/Engine.cpp, kept copies): a life of its
-    // own, so every Ref to what it was still reads as null.
-    void Renew() { life_ = NewLife(); }
+    // own, so every Ref to what it was still reads as null. A life no one else holds any more
+    // (no Ref, no routine) is simply taken up again: nothing is left that could tell the two
+    // apart, and a kept copy mostly has no holder left by the time it is made over.
+    void Renew() {
+        if (life_->holders == 1)
+            life_->alive = true;
+        else
+            life_ = NewLife();
+    }
 
 private:
     static detail::LifeHandle NewLife() { return detail::LifeHandle::Make(); }

@@ -28,13 +28,18 @@ GameObject& Scene::CreateShell(const GameObject& src, GameObject* parent) {
     return Place(std::unique_ptr<GameObject>(new GameObject(*this, src)), parent);
 }
 
-void Scene::Register(Component& c) {
+inline void Scene::ListComponent(Component& c) {
     c.serial_ = ++nextSerial_;
     c.slot_ = components_.size();
     components_.push_back(&c);
-    const std::uint8_t traits = engine_.ClassTraits(c.cloner_);
-    if (traits & Engine::kNoUpdate) c.noUpdate_ = true;
-    if (traits & Engine::kNoFixedUpdate) c.noFixedUpdate_ = true;
+    // What is known of a class is never unlearnt: one that has all three facts already (a kept
+    // copy made over) has nothing to look up.
+    if (!(c.noUpdate_ && c.noFixedUpdate_ && c.noStart_)) {
+        const std::uint8_t traits = engine_.ClassTraits(c.cloner_);
+        if (traits & Engine::kNoUpdate) c.noUpdate_ = true;
+        if (traits & Engine::kNoFixedUpdate) c.noFixedUpdate_ = true;
+        c.noStart_ = (traits & Engine::kNoStart) != 0;
+    }
     // A class known to have no Update stays off the list; one that rests is listed again
     // when it wakes.
     if (!c.noUpdate_ && !c.updateResting_) {
@@ -42,6 +47,12 @@ void Scene::Register(Component& c) {
         c.inUpdaters_ = true;
     }
     if (!c.noFixedUpdate_) fixedUpdaters_.push_back(&c);
+}
+
+void Scene::Register(Component& c) { ListComponent(c); }
+
+void Scene::RegisterAll(const OwnedList<Component>& components) {
+    for (const auto& c : components) ListComponent(*c);
 }
 
 void Scene::AddUpdater(Component& c) {

@@ -57,6 +57,9 @@ private:
     // Puts a new object (or a kept one made over) under its parent, or among the roots.
     GameObject& Place(std::unique_ptr<GameObject> obj, GameObject* parent);
     void Register(Component& c);
+    // Register for each of an object's components, in their order.
+    void RegisterAll(const OwnedList<Component>& components);
+    void ListComponent(Component& c);
     // Lists a component that wants its Update again: it joins the next update pass.
     void AddUpdater(Component& c);
     void MergeReturningUpdaters();

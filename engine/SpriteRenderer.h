@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/AssetKind.h"
@@ -14,6 +15,20 @@ class SpriteRenderer : public Component {
 public:
     // Assigned member by member, as copied (kept copies of templates are made over so).
     using AssignsLikeCopy = SpriteRenderer;
+    SpriteRenderer() = default;
+    SpriteRenderer(const SpriteRenderer&) = default;
+    // Every member as the copy constructor copies it; the strings (a kept copy mostly still
+    // holds its template's layer, and often its sprite) only when they differ.
+    SpriteRenderer& operator=(const SpriteRenderer& other) {
+        Component::operator=(other);
+        AssignIfChanged(sprite, other.sprite);
+        color = other.color;
+        AssignIfChanged(sortingLayerName, other.sortingLayerName);
+        sortingOrder = other.sortingOrder;
+        flipX = other.flipX;
+        flipY = other.flipY;
+        return *this;
+    }
 
     std::string sprite;
     Color color = Color::white();
@@ -32,5 +47,10 @@ public:
         c.Field("flipY", &SpriteRenderer::flipY);
     }
 };
+// A member added to the class must be assigned above too; its size on the desktop build says
+// when the list of members has changed.
+#if defined(__GLIBCXX__) && UINTPTR_MAX > 0xFFFFFFFFu
+static_assert(sizeof(SpriteRenderer) == 184, "a member was added or removed: assign it in operator= too");
+#endif
 
 }  // namespace engine

@@ -417,3 +417,139 @@ TEST(KeptCopy, CopiesKeptFromATemplateThatHasGoneAreNeverUsed) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+using testing_support::MakeEngine;
+
+// The in-place compare of short strings reads words from both ends: every length around the
+// word sizes, with a difference at every place, must answer as a plain compare does.
+TEST(KeptCopy, TextIsComparedAsAPlainCompareWouldAtEveryLengthAndEveryPlace) {
+    for (std::size_t n = 0; n <= 24; ++n) {
+        std::string a;
+        for (std::size_t i = 0; i < n; ++i) a.push_back(static_cast<char>('a' + i % 26));
+        EXPECT_TRUE(SameText(a, std::string(a))) << n;
+        EXPECT_FALSE(SameText(a, a + "x")) << n;
+        if (n > 0) {
+            EXPECT_FALSE(SameText(a, a.substr(0, n - 1))) << n;
+        }
+        for (std::size_t at = 0; at < n; ++at) {
+            std::string b = a;
+            b[at] = '#';
+            EXPECT_FALSE(SameText(a, b)) << n << " at " << at;
+            std::string to = b;
+            AssignIfChanged(to, a);
+            EXPECT_EQ(to, a) << n << " at " << at;
+        }
+    }
+    std::vector<std::string> to{"piece_red", "piece_yellow", "x"};
+    const std::vector<std::string> from{"piece_red", "piece_pink", "x"};
+    AssignIfChanged(to, from);
+    EXPECT_EQ(to, from);
+    AssignIfChanged(to, std::vector<std::string>{"one"});
+    EXPECT_EQ(to, std::vector<std::string>{"one"});
+}
+
+// A destroyed copy that nothing holds any more, or one still held by a Ref or a routine, is
+// made over alike: every Ref to what it was reads null, a Ref to what it is now reads it until
+// it is destroyed in turn.
+TEST(KeptCopy, ACopyMadeOverIsANewObjectToEveryRefWhetherOrNotItsOldOneWasStillHeld) {
+    for (bool held : {false, true}) {
+        World w(true);
+        Engine& e = *w.e;
+        GameObject& first = w.Copy(0, w.board);
+        Ref<GameObject> oldObject;
+        Ref<Tally> oldTally;
+        if (held) {
+            oldObject = &first;
+            oldTally = first.GetComponent<Tally>();
+        }
+        e.Destroy(first);
+        e.Frame(0.02);
+        GameObject& second = w.Copy(1, w.board);
+        ASSERT_EQ(e.copiesMadeOver(), 1u) << held;
+        ASSERT_EQ(&second, &first) << held;
+        EXPECT_FALSE(oldObject) << held;
+        EXPECT_FALSE(oldTally) << held;
+        const Ref<GameObject> now = &second;
+        const Ref<Tally> nowTally = second.GetComponent<Tally>();
+        const Ref<SpriteRenderer> nowSprite = second.GetChild(0)->GetComponent<SpriteRenderer>();
+        e.Frame(0.02);
+        EXPECT_EQ(now.get(), &second) << held;
+        EXPECT_EQ(nowTally.get(), second.GetComponent<Tally>()) << held;
+        EXPECT_TRUE(nowSprite) << held;
+        e.Destroy(second);
+        e.Frame(0.02);
+        EXPECT_FALSE(now) << held;
+        EXPECT_FALSE(nowTally) << held;
+        EXPECT_FALSE(nowSprite) << held;
+    }
+}
+
+// Wakes its components object by object, parents first, whatever the copy's shape: a few
+// leaves, more leaves than a short list holds, a deeper tree; a child its Awake adds is woken
+// once, as it is added.
+struct Note : Component {
+    using AssignsLikeCopy = Note;
+    std::vector<std::string>* out = nullptr;
+    bool addsChild = false;
+    void Awake() override {
+        out->push_back(gameObject().name + " Awake");
+        if (addsChild) {
+            GameObject& extra = scene().Create(gameObject().name + "+", &gameObject());
+            extra.AddComponentWith<Note>([this](Note& n) { n.out = out; });
+        }
+    }
+    void OnEnable() override { out->push_back(gameObject().name + " OnEnable"); }
+};
+static_assert(AssignsLikeCopy<Note>);
+
+TEST(KeptCopy, ACopyWakesObjectByObjectParentsFirstWhateverItsShape) {
+    struct Case {
+        const char* what;
+        int leaves;
+        bool grandchild;
+        bool addsChild;
+    };
+    const Case cases[] = {
+        {"no child", 0, false, false},       {"two leaves", 2, false, false},
+        {"seven leaves", 7, false, false},   {"eight leaves", 8, false, false},
+        {"a grandchild", 2, true, false},    {"a child added by Awake", 2, false, true},
+    };
+    for (const Case& c : cases)
+        for (bool keep : {false, true}) {
+            std::vector<std::string> journal;
+            Engine::Settings s;
+            s.keepCopies = keep;
+            auto e = MakeEngine({}, s);
+            GameObject& t = e->templates().Create("T");
+            t.AddComponentWith<Note>([&](Note& n) {
+                n.out = &journal;
+                n.addsChild = c.addsChild;
+            });
+            std::vector<std::string> expected{"T Awake"};
+            if (c.addsChild) expected.insert(expected.end(), {"T+ Awake", "T+ OnEnable"});
+            expected.push_back("T OnEnable");
+            for (int i = 0; i < c.leaves; ++i) {
+                const std::string name = "L" + std::to_string(i);
+                GameObject& leaf = e->templates().Create(name, &t);
+                leaf.AddComponentWith<Note>([&](Note& n) { n.out = &journal; });
+                expected.insert(expected.end(), {name + " Awake", name + " OnEnable"});
+                if (c.grandchild && i == 0) {
+                    e->templates().Create("G", &leaf).AddComponentWith<Note>([&](Note& n) { n.out = &journal; });
+                    expected.insert(expected.end(), {"G Awake", "G OnEnable"});
+                }
+            }
+            // Twice: the second copy is made over from the first where copies are kept.
+            for (int round = 0; round < 2; ++round) {
+                journal.clear();
+                GameObject& copy = e->Instantiate(t);
+                EXPECT_EQ(journal, expected) << c.what << (keep ? " kept" : " new") << " round " << round;
+                e->Destroy(copy);
+                e->Frame(0.02);
+            }
+        }
+}
+
+}  // namespace

@@ -3,7 +3,10 @@
 #include <bit>
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -192,4 +195,64 @@ TEST(CopyShell, ACopyUnderAParentOfAnotherSceneJoinsThatScene) {
     EXPECT_EQ(&copy.scene(), &keeper.scene());
     EXPECT_EQ(copy.parent(), &keeper);
     EXPECT_EQ(keeper.GetChild(0), &copy);
+}
+
+// Under a parent that is neither turned nor scaled, placing is done without the general
+// formulas; every sign of zero, a tiny, a huge and a non-finite value must still come out to
+// the bit as the formulas give them, and so under the parents that take the general way.
+TEST(TransformWorld, PlacingUnderAnUnturnedParentGivesTheFormulasAnswerToTheBitForEverySignOfZero) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    struct Parent {
+        const char* what;
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+        bool nested;  // under an unturned root of its own
+    };
+    const Parent parents[] = {
+        {"unturned root", {0, -0.5f, 0}, glm::quat(1, 0, 0, 0), {1, 1, 1}, false},
+        {"unturned at the origin", {0, 0, 0}, glm::quat(1, 0, 0, 0), {1, 1, 1}, false},
+        {"unturned under an unturned root", {-0.0f, 2.5f, -0.0f}, glm::quat(1, 0, 0, 0), {1, 1, 1}, true},
+        {"identity with negative zeros", {1, 1, 0}, glm::quat(1, -0.0f, -0.0f, -0.0f), {1, 1, 1}, false},
+        {"turned", {1, 1, 0}, glm::quat(glm::radians(glm::vec3(0, 0, 30.0f))), {1, 1, 1}, false},
+        {"scaled", {1, 1, 0}, glm::quat(1, 0, 0, 0), {2, 1, 1}, false},
+        {"mirrored", {1, 1, 0}, glm::quat(1, 0, 0, 0), {-1, 1, 1}, false},
+    };
+    const glm::vec3 positions[] = {
+        {0, 0, 0},        {-0.0f, -0.0f, -0.0f}, {-0.0f, 0.5f, 0},   {3.5f, -0.0f, -0.0f}, {-2.0f, -0.5f, 0},
+        {0.25f, 7, -0.0f}, {tiny, -tiny, 0},     {1e30f, -1e30f, 0}, {inf, 0, 0},          {nan, 1, -0.0f},
+    };
+    const glm::quat rotations[] = {
+        glm::quat(1, 0, 0, 0),
+        glm::quat(1, -0.0f, -0.0f, -0.0f),
+        glm::quat(-0.0f, -0.0f, -0.0f, -1),
+        glm::quat(0, 1, 0, -0.0f),
+        glm::angleAxis(-glm::pi<float>() / 4.0f, glm::vec3(0, 0, 1)),
+        glm::quat(glm::radians(glm::vec3(10.0f, -20.0f, 140.0f))),
+        glm::quat(tiny, -0.0f, 0, -tiny),
+        glm::quat(inf, 0, 0, 0),
+        glm::quat(1, nan, 0, 0),
+    };
+    auto e = MakeEngine([](Scene&) {});
+    Scene& s = *e->activeScene();
+    for (const Parent& p : parents) {
+        GameObject* top = p.nested ? &s.Create("root") : nullptr;
+        if (top) top->transform.localPosition = {0.0f, -0.0f, 0.5f};
+        GameObject& parent = s.Create(p.what, top);
+        parent.transform.localPosition = p.position;
+        parent.transform.localRotation = p.rotation;
+        parent.transform.localScale = p.scale;
+        GameObject& o = s.Create("placed", &parent);
+        for (const glm::vec3& at : positions)
+            for (const glm::quat& turn : rotations) {
+                SCOPED_TRACE(std::string(p.what) + " at " + std::to_string(at.x) + "," + std::to_string(at.y) + "," +
+                             std::to_string(at.z) + " turn " + std::to_string(turn.w) + "," + std::to_string(turn.x) +
+                             "," + std::to_string(turn.y) + "," + std::to_string(turn.z));
+                o.transform.SetPositionAndRotation(at, turn);
+                EXPECT_EQ(Bits(o.transform.localPosition), Bits(RefInverse(parent, at)));
+                EXPECT_EQ(Bits(o.transform.localRotation), Bits(glm::inverse(RefRotation(parent)) * turn));
+            }
+    }
 }
