@@ -121,47 +121,70 @@ class MatchView {
     }
 
     // Every move of a hint search that may match: a normal piece moved one cell onto a normal
-    // neighbour where MayMatchAfterMove holds, as visit(x, y, direction, colour) with the
-    // directions 1 right, 2 left, 3 down, 4 up; cells column by column, x outer.
+    // neighbour, as visit(x, y, direction, colour) with the directions 1 right, 2 left, 3 down,
+    // 4 up; cells column by column, x outer. Where the pieces of the line ahead of the move
+    // stand where they believe (nearly always), the move is visited exactly when it matches
+    // (MatchSearch::HelpMatch finds a match), counted off the runs; any other is visited when
+    // MayMatchAfterMove holds, for the search proper to decide.
     template <class Visit>
     void ForEachMoveThatMayMatch(Visit&& visit) const {
-        const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(stride_);
-        const std::ptrdiff_t steps[4] = {s, -s, 1, -1};
         const long long* key = key_.data();
         for (int x = 0; x < width_; ++x) {
             std::ptrdiff_t i = static_cast<std::ptrdiff_t>(Index(x, 0));
             for (int y = 0; y < height_; ++y, ++i) {
                 if (key[i] < kMinColour) continue;
-                const int colour = static_cast<int>(key[i]);
-                for (int d = 0; d < 4; ++d) {
-                    // The neighbour moved into, and the cell ahead of it (the frame is two
-                    // cells wide, so both are read without a look at the edges).
-                    const std::ptrdiff_t n = i + steps[d];
-                    if (key[n] < kMinColour) continue;
-                    const int dx = d == 0 ? 1 : d == 1 ? -1 : 0, dy = d == 2 ? 1 : d == 3 ? -1 : 0;
-                    const int nx = x + dx, ny = y + dy;
-                    bool may = key[n + steps[d]] == colour;
-                    if (!may) {
-                        if (pieceX_[static_cast<std::size_t>(n)] == nx &&
-                            (dx != 0 || pieceY_[static_cast<std::size_t>(n)] == ny)) {
-                            // The piece there stands where it believes: its cross, by index.
-                            const std::ptrdiff_t c = dx != 0 ? 1 : s;
-                            const int* before = runs_[dx != 0 ? 2 : 0].data();
-                            const int* after = runs_[dx != 0 ? 3 : 1].data();
-                            const int a = key[n - c] == colour ? 1 + before[n - c] : 0;
-                            const int b = key[n + c] == colour ? 1 + after[n + c] : 0;
-                            may = a + b >= 2;
-                        } else {
-                            may = MayMatchAfterMove(nx, ny, dx, dy, colour);
-                        }
-                    }
-                    if (may) visit(x, y, d + 1, colour);
-                }
+                const long long colour = key[i];
+                VisitMove<0>(i, x, y, colour, visit);
+                VisitMove<1>(i, x, y, colour, visit);
+                VisitMove<2>(i, x, y, colour, visit);
+                VisitMove<3>(i, x, y, colour, visit);
             }
         }
     }
 
   private:
+    // One move of ForEachMoveThatMayMatch: the piece of `colour` at index i, (x, y), moved in
+    // direction D (0 right, 1 left, 2 down, 3 up).
+    template <int D, class Visit>
+    [[gnu::always_inline]] void VisitMove(std::ptrdiff_t i, int x, int y, long long colour, Visit& visit) const {
+        constexpr int dx = D == 0 ? 1 : D == 1 ? -1 : 0, dy = D == 2 ? 1 : D == 3 ? -1 : 0;
+        constexpr bool alongRow = dx != 0;
+        const long long* key = key_.data();
+        const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(stride_);
+        const std::ptrdiff_t step = alongRow ? dx * s : dy;
+        // The neighbour moved into, and the line ahead of it (the frame is two cells wide, so
+        // both are read without a look at the edges).
+        const std::ptrdiff_t n = i + step;
+        if (key[n] < kMinColour) return;
+        // Two or more of the colour ahead make a line of three whatever crosses it; with one or
+        // none, the crosses through the line's cells decide (two of the colour are needed).
+        const int ahead = key[n + step] != colour ? 0 : 1 + runs_[Direction(dx, dy)][static_cast<std::size_t>(n + step)];
+        if (ahead >= 2) {
+            visit(x, y, D + 1, static_cast<int>(colour));
+            return;
+        }
+        // The cross through a cell of the line, from the cell itself when its piece stands there
+        // (the cell moved into holds a piece of another colour: its cross is read from its
+        // neighbours); from anywhere else the search proper decides.
+        const std::ptrdiff_t c = alongRow ? 1 : s;
+        const int* before = runs_[alongRow ? 2 : 0].data();
+        const int* after = runs_[alongRow ? 3 : 1].data();
+        auto standing = [&](std::ptrdiff_t m, int mx, int my) {
+            return pieceX_[static_cast<std::size_t>(m)] == mx && (alongRow || pieceY_[static_cast<std::size_t>(m)] == my);
+        };
+        auto cross = [&](std::ptrdiff_t m) {
+            return (key[m - c] == colour ? 1 + before[m - c] : 0) + (key[m + c] == colour ? 1 + after[m + c] : 0);
+        };
+        const int nx = x + dx, ny = y + dy;
+        if (!standing(n, nx, ny) || (ahead == 1 && !standing(n + step, nx + dx, ny + dy))) {
+            if (MayMatchAfterMove(nx, ny, dx, dy, static_cast<int>(colour))) visit(x, y, D + 1, static_cast<int>(colour));
+            return;
+        }
+        int qn = cross(n);
+        if (ahead == 1) qn += cross(n + step);
+        if (qn >= 2) visit(x, y, D + 1, static_cast<int>(colour));
+    }
+
     // MatchesInPlace, told that the row test is refused for every cell up to index
     // rowRefusedTo of the cell's row (0: none); a refused row test marks the rest of its run.
     // The row test of a cell depends only on its row run (its line, and what hangs from each
