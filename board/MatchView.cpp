@@ -172,4 +172,52 @@ int MatchView::TablePieceCell(int x, int y, bool column) const {
     return p ? (column ? p->x : p->y) : 0;
 }
 
+void KeyedCells::Take(const MyGrid& grid, const DeletedCells& deleted) {
+    grid_ = &grid;
+    deleted_ = &deleted;
+    const int width = std::max(0, grid.xDim), height = std::max(0, grid.yDim);
+    if (width != width_ || height != height_ || key_.empty()) {
+        // The frame is written here only: every later take writes the cells inside it.
+        width_ = width;
+        height_ = height;
+        stride_ = static_cast<std::size_t>(height_) + 2;
+        key_.assign((static_cast<std::size_t>(width_) + 2) * stride_, kNoColour);
+    }
+    const MyGrid::PieceTable& table = grid.Pieces;
+    const bool sameShape = table.width() == width_ && table.height() == height_;
+    const engine::Ref<MyGamePiece>* slot = table.slots();
+    const bool none = deleted.none();
+    for (int x = 0; x < width_; ++x) {
+        long long* column = key_.data() + Index(x, 0);
+        for (int y = 0; y < height_; ++y) {
+            const MyGamePiece* p = sameShape ? (slot++)->get() : table.Get(x, y);
+            column[y] = p && p->type == MyGrid::PieceType::Normal ? p->color : kNoColour;
+        }
+    }
+    if (none) return;
+    // The deleted cells hold no colour whatever stands in them.
+    if (deleted.width() == width_ && deleted.height() == height_) {
+        const std::uint8_t* flag = deleted.rows();
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x, ++flag)
+                if (*flag) key_[Index(x, y)] = kNoColour;
+    } else {
+        for (int x = 0; x < width_; ++x)
+            for (int y = 0; y < height_; ++y)
+                if (deleted(x, y)) key_[Index(x, y)] = kNoColour;
+    }
+}
+
+void KeyedCells::Read(int x, int y) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    const MyGamePiece* p = grid_->Pieces.Get(x, y);
+    key_[Index(x, y)] = p && p->type == MyGrid::PieceType::Normal && (deleted_->none() || !(*deleted_)(x, y))
+                            ? p->color
+                            : kNoColour;
+}
+
+MyGamePiece* KeyedCells::At(int x, int y) const { return grid_->Pieces.Get(x, y); }
+int KeyedCells::PieceX(int x, int y) const { return At(x, y)->x; }
+int KeyedCells::PieceY(int x, int y) const { return At(x, y)->y; }
+
 }  // namespace game

@@ -419,4 +419,85 @@ bool HelpMatch(const Cells& cells, MyGamePiece* piece, int colour, int newX, int
 
 }  // namespace MatchSearch
 
+// The board's live table as a cell source whose colours are read from a copy of one key per
+// cell: a run over it compares a key per step instead of following each slot to its piece.
+// The copy is taken when first needed and brought up to date by whoever writes the table
+// while it is in use (Read of each cell written, or whose piece changed); the pieces are asked
+// of the table. The deleted cells are the flags given to Take, which must outlive its use.
+class KeyedCells {
+  public:
+    void Take(const MyGrid& grid, const DeletedCells& deleted);
+    void Read(int x, int y);
+
+    bool Present(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ && (deleted_->none() || !(*deleted_)(x, y));
+    }
+    bool Same(int x, int y, int colour) const {
+        return static_cast<unsigned>(x + 1) < static_cast<unsigned>(width_ + 2) &&
+               static_cast<unsigned>(y + 1) < static_cast<unsigned>(height_ + 2) && key_[Index(x, y)] == colour;
+    }
+    MyGamePiece* At(int x, int y) const;
+    int PieceX(int x, int y) const;
+    int PieceY(int x, int y) const;
+    int Run(int x, int y, int dx, int dy, int colour, int stopX, int stopY) const {
+        return MatchSearch::WalkRun(*this, x, y, dx, dy, colour, stopX, stopY);
+    }
+    bool Deleted(int x, int y) const { return (*deleted_)(x, y); }
+
+    // Whether a piece of `colour` standing in (x, y), inside the board, makes a match with its
+    // horizontal runs stopping at column stopX and its vertical ones at row stopY: the answer
+    // of MatchSearch::Match(*this, colour, stopX, stopY, x, y, ...) when (x, y) holds a piece,
+    // counted over the keys without a list.
+    bool MatchesAt(int colour, int stopX, int stopY, int x, int y) const {
+        const long long* key = key_.data();
+        const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(stride_);
+        const std::ptrdiff_t t = static_cast<std::ptrdiff_t>(Index(x, y));
+        // A run from index i in steps of `step`, cut short before the stop line when it lies ahead.
+        auto run = [key, colour](std::ptrdiff_t i, std::ptrdiff_t step, int limit) {
+            int n = 0;
+            for (std::ptrdiff_t j = i + step; key[j] == colour; j += step) ++n;
+            return n < limit ? n : limit;
+        };
+        auto limit = [](int from, int stop, int d) {
+            const long long ahead = (static_cast<long long>(stop) - from) * d;
+            return ahead > 0 ? static_cast<int>(ahead - 1) : INT_MAX;
+        };
+        const int toLeft = limit(x, stopX, -1), toRight = limit(x, stopX, 1);
+        const int toTop = limit(y, stopY, -1), toBottom = limit(y, stopY, 1);
+        // Every line and square through the cell has a cell of the colour right beside it, and
+        // most asks have none.
+        if (!(toLeft > 0 && key[t - s] == colour) && !(toRight > 0 && key[t + s] == colour) &&
+            !(toTop > 0 && key[t - 1] == colour) && !(toBottom > 0 && key[t + 1] == colour))
+            return false;
+        auto accepted = [](int m, int a, int b) { return m > 3 || (m == 3 && (a > 2 || b > 2)); };
+        // Row first: the line through the cell, then what hangs above and below each member.
+        const int left = run(t, -s, toLeft), right = run(t, s, toRight);
+        int line = 1 + left + right, arms = 0;
+        for (std::ptrdiff_t j = t - left * s, end = t + right * s; j <= end; j += s)
+            arms += run(j, -1, toTop) + run(j, 1, toBottom);
+        if (accepted(line + arms, line, arms)) return true;
+        // Column first.
+        const int up = run(t, -1, toTop), down = run(t, 1, toBottom);
+        line = 1 + up + down;
+        arms = 0;
+        for (std::ptrdiff_t j = t - up, end = t + down; j <= end; ++j) arms += run(j, -s, toLeft) + run(j, s, toRight);
+        return accepted(line + arms, arms, line);
+    }
+
+  private:
+    // Below every int, so it equals no colour.
+    static constexpr long long kNoColour = static_cast<long long>(INT_MIN) - 1;
+    // Column by column inside a frame of one cell of no colour, where runs stop without a look
+    // at the edges.
+    std::size_t Index(int x, int y) const {
+        return static_cast<std::size_t>(x + 1) * stride_ + static_cast<std::size_t>(y + 1);
+    }
+
+    const MyGrid* grid_ = nullptr;
+    const DeletedCells* deleted_ = nullptr;
+    int width_ = 0, height_ = 0;
+    std::size_t stride_ = 2;
+    std::vector<long long> key_;
+};
+
 }  // namespace game
