@@ -30,11 +30,11 @@ class MatchView {
     };
 
     // Copies the board as it is now: every cell is read again, and the runs are counted again
-    // only along the rows and columns whose cells changed since the view was last taken (all
-    // of them the first time, or when the board's size changed).
+    // only through the cells whose keys changed since the view was last taken (all of them the
+    // first time, or when the board's size changed).
     void Take(const MyGrid& grid);
     // Copies again only the given cells of the board the view was taken of, and what they
-    // change of the runs (their whole rows and columns): the same view as a new Take, provided
+    // change of the runs: the same view as a new Take, provided
     // nothing else of the board changed since the view was last taken (no other slot, and no
     // piece's kind, colour or cell). A board of another size or other deleted cells is taken
     // whole.
@@ -240,10 +240,13 @@ class MatchView {
     void Shape(int width, int height);
     // Reads the slot of one cell.
     void Read(const MyGrid& grid, int x, int y, std::size_t i);
-    // Reads every cell of the board into the view; the columns whose keys changed are counted
-    // again, and the rows are marked in rowsToCount_. True when a key changed.
+    // Reads every cell of the board into the view, listing in changed_ the cells whose keys
+    // changed.
     template <bool SameShape, bool NoneDeleted>
-    bool ReadAll(const MyGrid& grid);
+    void ReadAll(const MyGrid& grid);
+    // Counts the runs again through the cells of changed_ (all of them, when many changed).
+    void CountChanged();
+    void CountThrough(std::size_t i);
     void RowRuns(int y);
     void ColumnRuns(int x);
 
@@ -262,8 +265,8 @@ class MatchView {
     bool deletedAtStale_ = true;
     // deleted_.Refresh, marking deletedAt_ to be made again when it took the flags.
     bool RefreshDeleted(const MyGrid& grid);
-    // Retake's rows and columns to count again.
-    std::vector<std::uint8_t> rowsToCount_, columnsToCount_;
+    // The cells whose keys a take changed.
+    std::vector<std::size_t> changed_;
 };
 
 // The match and hint searches over a cell source (see MyGrid::GetMatch and
