@@ -126,31 +126,45 @@ class MatchView {
     // stand where they believe (nearly always), the move is visited exactly when it matches
     // (MatchSearch::HelpMatch finds a match), counted off the runs; any other is visited when
     // MayMatchAfterMove holds, for the search proper to decide.
+    // A visit must leave the view as it is (the scan reads its arrays through pointers taken
+    // before it starts).
     template <class Visit>
     void ForEachMoveThatMayMatch(Visit&& visit) const {
-        const long long* key = key_.data();
+        const Arrays a{key_.data(),
+                       {runs_[0].data(), runs_[1].data(), runs_[2].data(), runs_[3].data()},
+                       pieceX_.data(),
+                       pieceY_.data(),
+                       static_cast<std::ptrdiff_t>(stride_)};
         for (int x = 0; x < width_; ++x) {
             std::ptrdiff_t i = static_cast<std::ptrdiff_t>(Index(x, 0));
             for (int y = 0; y < height_; ++y, ++i) {
-                if (key[i] < kMinColour) continue;
-                const long long colour = key[i];
-                VisitMove<0>(i, x, y, colour, visit);
-                VisitMove<1>(i, x, y, colour, visit);
-                VisitMove<2>(i, x, y, colour, visit);
-                VisitMove<3>(i, x, y, colour, visit);
+                if (a.key[i] < kMinColour) continue;
+                const long long colour = a.key[i];
+                VisitMove<0>(a, i, x, y, colour, visit);
+                VisitMove<1>(a, i, x, y, colour, visit);
+                VisitMove<2>(a, i, x, y, colour, visit);
+                VisitMove<3>(a, i, x, y, colour, visit);
             }
         }
     }
 
   private:
+    // The view's arrays, held in locals over a scan.
+    struct Arrays {
+        const long long* key;
+        const int* runs[4];
+        const int *pieceX, *pieceY;
+        std::ptrdiff_t stride;
+    };
     // One move of ForEachMoveThatMayMatch: the piece of `colour` at index i, (x, y), moved in
     // direction D (0 right, 1 left, 2 down, 3 up).
     template <int D, class Visit>
-    [[gnu::always_inline]] void VisitMove(std::ptrdiff_t i, int x, int y, long long colour, Visit& visit) const {
+    [[gnu::always_inline]] void VisitMove(const Arrays& a, std::ptrdiff_t i, int x, int y, long long colour,
+                                          Visit& visit) const {
         constexpr int dx = D == 0 ? 1 : D == 1 ? -1 : 0, dy = D == 2 ? 1 : D == 3 ? -1 : 0;
         constexpr bool alongRow = dx != 0;
-        const long long* key = key_.data();
-        const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(stride_);
+        const long long* key = a.key;
+        const std::ptrdiff_t s = a.stride;
         const std::ptrdiff_t step = alongRow ? dx * s : dy;
         // The neighbour moved into, and the line ahead of it (the frame is two cells wide, so
         // both are read without a look at the edges).
@@ -158,7 +172,7 @@ class MatchView {
         if (key[n] < kMinColour) return;
         // Two or more of the colour ahead make a line of three whatever crosses it; with one or
         // none, the crosses through the line's cells decide (two of the colour are needed).
-        const int ahead = key[n + step] != colour ? 0 : 1 + runs_[Direction(dx, dy)][static_cast<std::size_t>(n + step)];
+        const int ahead = key[n + step] != colour ? 0 : 1 + a.runs[D == 0 ? 1 : D == 1 ? 0 : D == 2 ? 3 : 2][n + step];
         if (ahead >= 2) {
             visit(x, y, D + 1, static_cast<int>(colour));
             return;
@@ -167,10 +181,10 @@ class MatchView {
         // (the cell moved into holds a piece of another colour: its cross is read from its
         // neighbours); from anywhere else the search proper decides.
         const std::ptrdiff_t c = alongRow ? 1 : s;
-        const int* before = runs_[alongRow ? 2 : 0].data();
-        const int* after = runs_[alongRow ? 3 : 1].data();
+        const int* before = a.runs[alongRow ? 2 : 0];
+        const int* after = a.runs[alongRow ? 3 : 1];
         auto standing = [&](std::ptrdiff_t m, int mx, int my) {
-            return pieceX_[static_cast<std::size_t>(m)] == mx && (alongRow || pieceY_[static_cast<std::size_t>(m)] == my);
+            return a.pieceX[m] == mx && (alongRow || a.pieceY[m] == my);
         };
         auto cross = [&](std::ptrdiff_t m) {
             return (key[m - c] == colour ? 1 + before[m - c] : 0) + (key[m + c] == colour ? 1 + after[m + c] : 0);
