@@ -27,6 +27,11 @@ class DeletedCells {
         return flags_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)] != 0;
     }
     bool none() const { return none_; }
+    // The flags row by row (y * width() + x) over the grid's size as taken, for sweeps that
+    // read them in order.
+    const std::uint8_t* rows() const { return flags_.data(); }
+    int width() const { return width_; }
+    int height() const { return height_; }
 
   private:
     bool Outside(int x, int y) const;

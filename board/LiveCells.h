@@ -66,6 +66,7 @@ struct ExchangedCells {
         : live(cells), ax_(ax), ay_(ay), bx_(bx), by_(by) {}
     const Live& live;
     bool Same(int x, int y, int colour) const {
+        if ((x != ax_ || y != ay_) && (x != bx_ || y != by_)) return live.Same(x, y, colour);
         if (!live.Present(x, y)) return false;
         const MyGamePiece* p = At(x, y);
         return p && p->type == MyGrid::PieceType::Normal && p->color == colour;

@@ -20,8 +20,6 @@ void MatchView::Shape(int width, int height) {
     for (auto& r : runs_) r.assign(n, 0);
     // The frame: keys of no colour, never read again until the size changes.
     for (std::size_t i = 0; i < n; ++i) key_[i] = NoKey(i);
-    rowsToCount_.assign(static_cast<std::size_t>(height_), 0);
-    columnsToCount_.assign(static_cast<std::size_t>(width_), 0);
 }
 
 bool MatchView::RefreshDeleted(const MyGrid& grid) {
@@ -52,42 +50,34 @@ void MatchView::Take(const MyGrid& grid) {
     }
     // Every cell is read and compared by value with what the view holds (a view just shaped
     // holds no colour anywhere and no runs), so no writer of the table or of a piece's fields
-    // needs to tell the view. The runs depend only on the keys: only a column or row in which
-    // a key changed is counted again.
+    // needs to tell the view. The runs depend only on the keys: they are counted again only
+    // through the cells whose keys changed.
     const bool sameShape = grid.Pieces.width() == width_ && grid.Pieces.height() == height_;
-    bool anyRow;
+    changed_.clear();
     if (sameShape && deleted_.none())
-        anyRow = ReadAll<true, true>(grid);
+        ReadAll<true, true>(grid);
     else if (sameShape)
-        anyRow = ReadAll<true, false>(grid);
+        ReadAll<true, false>(grid);
     else
-        anyRow = ReadAll<false, false>(grid);
-    if (!anyRow) return;
-    std::uint8_t* rows = rowsToCount_.data();
-    for (int y = 0; y < height_; ++y)
-        if (rows[y]) {
-            rows[y] = 0;
-            RowRuns(y);
-        }
+        ReadAll<false, false>(grid);
+    CountChanged();
 }
 
 template <bool SameShape, bool NoneDeleted>
-bool MatchView::ReadAll(const MyGrid& grid) {
+void MatchView::ReadAll(const MyGrid& grid) {
     // Kept in locals: the stores below would otherwise make the compiler read them again
     // for every cell.
     long long* key = key_.data();
     MyGamePiece** piece = piece_.data();
     int *pieceX = pieceX_.data(), *pieceY = pieceY_.data();
-    std::uint8_t* rows = rowsToCount_.data();
     const engine::Ref<MyGamePiece>* slot = grid.Pieces.slots();
     const MyGrid::PieceTable& table = grid.Pieces;
     const std::uint8_t* deleted = deletedAt_.data();
     const int width = width_, height = height_;
     const std::size_t s = stride_;
-    bool anyRow = false;
+    std::vector<std::size_t>& changed = changed_;
     for (int x = 0; x < width; ++x) {
         std::size_t i = static_cast<std::size_t>(x + kFrame) * s + kFrame;
-        bool column = false;
         for (int y = 0; y < height; ++y, ++i) {
             MyGamePiece* p;
             if constexpr (SameShape)
@@ -106,16 +96,41 @@ bool MatchView::ReadAll(const MyGrid& grid) {
             pieceY[i] = py;
             if (k != key[i]) {
                 key[i] = k;
-                column = true;
-                rows[y] = 1;
+                changed.push_back(i);
             }
         }
-        if (column) {
-            ColumnRuns(x);
-            anyRow = true;
-        }
     }
-    return anyRow;
+}
+
+void MatchView::CountChanged() {
+    if (changed_.empty()) return;
+    // Many changes (a view just shaped, a new board): every row and column is counted whole.
+    if (changed_.size() * 4 > static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {
+        for (int y = 0; y < height_; ++y) RowRuns(y);
+        for (int x = 0; x < width_; ++x) ColumnRuns(x);
+        return;
+    }
+    for (const std::size_t i : changed_) CountThrough(i);
+}
+
+void MatchView::CountThrough(std::size_t i) {
+    // A cell's run in one direction depends only on its key, its neighbour's key and the
+    // neighbour's run, so a changed key changes runs only from its cell on, away from that
+    // neighbour, up to the first cell whose run comes out as before. The frame's keys follow
+    // nothing, so the walk never leaves the board.
+    const long long* key = key_.data();
+    auto follow = [key, i](int* run, std::ptrdiff_t step) {
+        for (std::ptrdiff_t j = static_cast<std::ptrdiff_t>(i);; j += step) {
+            const int n = key[j] == key[j - step] ? 1 + run[j - step] : 0;
+            if (n == run[j] && j != static_cast<std::ptrdiff_t>(i)) break;
+            run[j] = n;
+        }
+    };
+    const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(stride_);
+    follow(runs_[0].data(), s);   // left: counted rightwards
+    follow(runs_[1].data(), -s);  // right: counted leftwards
+    follow(runs_[2].data(), 1);   // up: counted downwards
+    follow(runs_[3].data(), -1);  // down: counted upwards
 }
 
 void MatchView::RowRuns(int y) {
@@ -143,26 +158,16 @@ void MatchView::Retake(const MyGrid& grid, const std::vector<Cell>& cells) {
         Take(grid);
         return;
     }
-    bool any = false;
+    changed_.clear();
     for (const Cell& c : cells) {
         if (!Inside(c.x, c.y)) continue;
-        Read(grid, c.x, c.y, Index(c.x, c.y));
-        rowsToCount_[static_cast<std::size_t>(c.y)] = 1;
-        columnsToCount_[static_cast<std::size_t>(c.x)] = 1;
-        any = true;
+        const std::size_t i = Index(c.x, c.y);
+        const long long before = key_[i];
+        Read(grid, c.x, c.y, i);
+        if (key_[i] != before) changed_.push_back(i);
     }
-    if (!any) return;
-    // A run changes only along the row or column of a cell that changed.
-    for (int y = 0; y < height_; ++y)
-        if (rowsToCount_[static_cast<std::size_t>(y)]) {
-            rowsToCount_[static_cast<std::size_t>(y)] = 0;
-            RowRuns(y);
-        }
-    for (int x = 0; x < width_; ++x)
-        if (columnsToCount_[static_cast<std::size_t>(x)]) {
-            columnsToCount_[static_cast<std::size_t>(x)] = 0;
-            ColumnRuns(x);
-        }
+    // A run changes only through a cell whose key changed.
+    CountChanged();
 }
 
 MyGamePiece* MatchView::TableAt(int x, int y) const { return grid_ ? grid_->Pieces(x, y) : nullptr; }
@@ -171,5 +176,53 @@ int MatchView::TablePieceCell(int x, int y, bool column) const {
     const MyGamePiece* p = TableAt(x, y);
     return p ? (column ? p->x : p->y) : 0;
 }
+
+void KeyedCells::Take(const MyGrid& grid, const DeletedCells& deleted) {
+    grid_ = &grid;
+    deleted_ = &deleted;
+    const int width = std::max(0, grid.xDim), height = std::max(0, grid.yDim);
+    if (width != width_ || height != height_ || key_.empty()) {
+        // The frame is written here only: every later take writes the cells inside it.
+        width_ = width;
+        height_ = height;
+        stride_ = static_cast<std::size_t>(height_) + 2;
+        key_.assign((static_cast<std::size_t>(width_) + 2) * stride_, kNoColour);
+    }
+    const MyGrid::PieceTable& table = grid.Pieces;
+    const bool sameShape = table.width() == width_ && table.height() == height_;
+    const engine::Ref<MyGamePiece>* slot = table.slots();
+    const bool none = deleted.none();
+    for (int x = 0; x < width_; ++x) {
+        long long* column = key_.data() + Index(x, 0);
+        for (int y = 0; y < height_; ++y) {
+            const MyGamePiece* p = sameShape ? (slot++)->get() : table.Get(x, y);
+            column[y] = p && p->type == MyGrid::PieceType::Normal ? p->color : kNoColour;
+        }
+    }
+    if (none) return;
+    // The deleted cells hold no colour whatever stands in them.
+    if (deleted.width() == width_ && deleted.height() == height_) {
+        const std::uint8_t* flag = deleted.rows();
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x, ++flag)
+                if (*flag) key_[Index(x, y)] = kNoColour;
+    } else {
+        for (int x = 0; x < width_; ++x)
+            for (int y = 0; y < height_; ++y)
+                if (deleted(x, y)) key_[Index(x, y)] = kNoColour;
+    }
+}
+
+void KeyedCells::Read(int x, int y) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    const MyGamePiece* p = grid_->Pieces.Get(x, y);
+    key_[Index(x, y)] = p && p->type == MyGrid::PieceType::Normal && (deleted_->none() || !(*deleted_)(x, y))
+                            ? p->color
+                            : kNoColour;
+}
+
+MyGamePiece* KeyedCells::At(int x, int y) const { return grid_->Pieces.Get(x, y); }
+int KeyedCells::PieceX(int x, int y) const { return At(x, y)->x; }
+int KeyedCells::PieceY(int x, int y) const { return At(x, y)->y; }
 
 }  // namespace game

@@ -30,11 +30,11 @@ class MatchView {
     };
 
     // Copies the board as it is now: every cell is read again, and the runs are counted again
-    // only along the rows and columns whose cells changed since the view was last taken (all
-    // of them the first time, or when the board's size changed).
+    // only through the cells whose keys changed since the view was last taken (all of them the
+    // first time, or when the board's size changed).
     void Take(const MyGrid& grid);
     // Copies again only the given cells of the board the view was taken of, and what they
-    // change of the runs (their whole rows and columns): the same view as a new Take, provided
+    // change of the runs: the same view as a new Take, provided
     // nothing else of the board changed since the view was last taken (no other slot, and no
     // piece's kind, colour or cell). A board of another size or other deleted cells is taken
     // whole.
@@ -121,47 +121,84 @@ class MatchView {
     }
 
     // Every move of a hint search that may match: a normal piece moved one cell onto a normal
-    // neighbour where MayMatchAfterMove holds, as visit(x, y, direction, colour) with the
-    // directions 1 right, 2 left, 3 down, 4 up; cells column by column, x outer.
+    // neighbour, as visit(x, y, direction, colour) with the directions 1 right, 2 left, 3 down,
+    // 4 up; cells column by column, x outer. Where the pieces of the line ahead of the move
+    // stand where they believe (nearly always), the move is visited exactly when it matches
+    // (MatchSearch::HelpMatch finds a match), counted off the runs; any other is visited when
+    // MayMatchAfterMove holds, for the search proper to decide.
+    // A visit must leave the view as it is (the scan reads its arrays through pointers taken
+    // before it starts).
     template <class Visit>
     void ForEachMoveThatMayMatch(Visit&& visit) const {
-        const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(stride_);
-        const std::ptrdiff_t steps[4] = {s, -s, 1, -1};
-        const long long* key = key_.data();
+        const Arrays a{key_.data(),
+                       {runs_[0].data(), runs_[1].data(), runs_[2].data(), runs_[3].data()},
+                       pieceX_.data(),
+                       pieceY_.data(),
+                       static_cast<std::ptrdiff_t>(stride_)};
         for (int x = 0; x < width_; ++x) {
             std::ptrdiff_t i = static_cast<std::ptrdiff_t>(Index(x, 0));
             for (int y = 0; y < height_; ++y, ++i) {
-                if (key[i] < kMinColour) continue;
-                const int colour = static_cast<int>(key[i]);
-                for (int d = 0; d < 4; ++d) {
-                    // The neighbour moved into, and the cell ahead of it (the frame is two
-                    // cells wide, so both are read without a look at the edges).
-                    const std::ptrdiff_t n = i + steps[d];
-                    if (key[n] < kMinColour) continue;
-                    const int dx = d == 0 ? 1 : d == 1 ? -1 : 0, dy = d == 2 ? 1 : d == 3 ? -1 : 0;
-                    const int nx = x + dx, ny = y + dy;
-                    bool may = key[n + steps[d]] == colour;
-                    if (!may) {
-                        if (pieceX_[static_cast<std::size_t>(n)] == nx &&
-                            (dx != 0 || pieceY_[static_cast<std::size_t>(n)] == ny)) {
-                            // The piece there stands where it believes: its cross, by index.
-                            const std::ptrdiff_t c = dx != 0 ? 1 : s;
-                            const int* before = runs_[dx != 0 ? 2 : 0].data();
-                            const int* after = runs_[dx != 0 ? 3 : 1].data();
-                            const int a = key[n - c] == colour ? 1 + before[n - c] : 0;
-                            const int b = key[n + c] == colour ? 1 + after[n + c] : 0;
-                            may = a + b >= 2;
-                        } else {
-                            may = MayMatchAfterMove(nx, ny, dx, dy, colour);
-                        }
-                    }
-                    if (may) visit(x, y, d + 1, colour);
-                }
+                if (a.key[i] < kMinColour) continue;
+                const long long colour = a.key[i];
+                VisitMove<0>(a, i, x, y, colour, visit);
+                VisitMove<1>(a, i, x, y, colour, visit);
+                VisitMove<2>(a, i, x, y, colour, visit);
+                VisitMove<3>(a, i, x, y, colour, visit);
             }
         }
     }
 
   private:
+    // The view's arrays, held in locals over a scan.
+    struct Arrays {
+        const long long* key;
+        const int* runs[4];
+        const int *pieceX, *pieceY;
+        std::ptrdiff_t stride;
+    };
+    // One move of ForEachMoveThatMayMatch: the piece of `colour` at index i, (x, y), moved in
+    // direction D (0 right, 1 left, 2 down, 3 up).
+    template <int D, class Visit>
+    [[gnu::always_inline]] void VisitMove(const Arrays& a, std::ptrdiff_t i, int x, int y, long long colour,
+                                          Visit& visit) const {
+        constexpr int dx = D == 0 ? 1 : D == 1 ? -1 : 0, dy = D == 2 ? 1 : D == 3 ? -1 : 0;
+        constexpr bool alongRow = dx != 0;
+        const long long* key = a.key;
+        const std::ptrdiff_t s = a.stride;
+        const std::ptrdiff_t step = alongRow ? dx * s : dy;
+        // The neighbour moved into, and the line ahead of it (the frame is two cells wide, so
+        // both are read without a look at the edges).
+        const std::ptrdiff_t n = i + step;
+        if (key[n] < kMinColour) return;
+        // Two or more of the colour ahead make a line of three whatever crosses it; with one or
+        // none, the crosses through the line's cells decide (two of the colour are needed).
+        const int ahead = key[n + step] != colour ? 0 : 1 + a.runs[D == 0 ? 1 : D == 1 ? 0 : D == 2 ? 3 : 2][n + step];
+        if (ahead >= 2) {
+            visit(x, y, D + 1, static_cast<int>(colour));
+            return;
+        }
+        // The cross through a cell of the line, from the cell itself when its piece stands there
+        // (the cell moved into holds a piece of another colour: its cross is read from its
+        // neighbours); from anywhere else the search proper decides.
+        const std::ptrdiff_t c = alongRow ? 1 : s;
+        const int* before = a.runs[alongRow ? 2 : 0];
+        const int* after = a.runs[alongRow ? 3 : 1];
+        auto standing = [&](std::ptrdiff_t m, int mx, int my) {
+            return a.pieceX[m] == mx && (alongRow || a.pieceY[m] == my);
+        };
+        auto cross = [&](std::ptrdiff_t m) {
+            return (key[m - c] == colour ? 1 + before[m - c] : 0) + (key[m + c] == colour ? 1 + after[m + c] : 0);
+        };
+        const int nx = x + dx, ny = y + dy;
+        if (!standing(n, nx, ny) || (ahead == 1 && !standing(n + step, nx + dx, ny + dy))) {
+            if (MayMatchAfterMove(nx, ny, dx, dy, static_cast<int>(colour))) visit(x, y, D + 1, static_cast<int>(colour));
+            return;
+        }
+        int qn = cross(n);
+        if (ahead == 1) qn += cross(n + step);
+        if (qn >= 2) visit(x, y, D + 1, static_cast<int>(colour));
+    }
+
     // MatchesInPlace, told that the row test is refused for every cell up to index
     // rowRefusedTo of the cell's row (0: none); a refused row test marks the rest of its run.
     // The row test of a cell depends only on its row run (its line, and what hangs from each
@@ -217,10 +254,13 @@ class MatchView {
     void Shape(int width, int height);
     // Reads the slot of one cell.
     void Read(const MyGrid& grid, int x, int y, std::size_t i);
-    // Reads every cell of the board into the view; the columns whose keys changed are counted
-    // again, and the rows are marked in rowsToCount_. True when a key changed.
+    // Reads every cell of the board into the view, listing in changed_ the cells whose keys
+    // changed.
     template <bool SameShape, bool NoneDeleted>
-    bool ReadAll(const MyGrid& grid);
+    void ReadAll(const MyGrid& grid);
+    // Counts the runs again through the cells of changed_ (all of them, when many changed).
+    void CountChanged();
+    void CountThrough(std::size_t i);
     void RowRuns(int y);
     void ColumnRuns(int x);
 
@@ -239,8 +279,8 @@ class MatchView {
     bool deletedAtStale_ = true;
     // deleted_.Refresh, marking deletedAt_ to be made again when it took the flags.
     bool RefreshDeleted(const MyGrid& grid);
-    // Retake's rows and columns to count again.
-    std::vector<std::uint8_t> rowsToCount_, columnsToCount_;
+    // The cells whose keys a take changed.
+    std::vector<std::size_t> changed_;
 };
 
 // The match and hint searches over a cell source (see MyGrid::GetMatch and
@@ -395,5 +435,86 @@ bool HelpMatch(const Cells& cells, MyGamePiece* piece, int colour, int newX, int
 }
 
 }  // namespace MatchSearch
+
+// The board's live table as a cell source whose colours are read from a copy of one key per
+// cell: a run over it compares a key per step instead of following each slot to its piece.
+// The copy is taken when first needed and brought up to date by whoever writes the table
+// while it is in use (Read of each cell written, or whose piece changed); the pieces are asked
+// of the table. The deleted cells are the flags given to Take, which must outlive its use.
+class KeyedCells {
+  public:
+    void Take(const MyGrid& grid, const DeletedCells& deleted);
+    void Read(int x, int y);
+
+    bool Present(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ && (deleted_->none() || !(*deleted_)(x, y));
+    }
+    bool Same(int x, int y, int colour) const {
+        return static_cast<unsigned>(x + 1) < static_cast<unsigned>(width_ + 2) &&
+               static_cast<unsigned>(y + 1) < static_cast<unsigned>(height_ + 2) && key_[Index(x, y)] == colour;
+    }
+    MyGamePiece* At(int x, int y) const;
+    int PieceX(int x, int y) const;
+    int PieceY(int x, int y) const;
+    int Run(int x, int y, int dx, int dy, int colour, int stopX, int stopY) const {
+        return MatchSearch::WalkRun(*this, x, y, dx, dy, colour, stopX, stopY);
+    }
+    bool Deleted(int x, int y) const { return (*deleted_)(x, y); }
+
+    // Whether a piece of `colour` standing in (x, y), inside the board, makes a match with its
+    // horizontal runs stopping at column stopX and its vertical ones at row stopY: the answer
+    // of MatchSearch::Match(*this, colour, stopX, stopY, x, y, ...) when (x, y) holds a piece,
+    // counted over the keys without a list.
+    bool MatchesAt(int colour, int stopX, int stopY, int x, int y) const {
+        const long long* key = key_.data();
+        const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(stride_);
+        const std::ptrdiff_t t = static_cast<std::ptrdiff_t>(Index(x, y));
+        // A run from index i in steps of `step`, cut short before the stop line when it lies ahead.
+        auto run = [key, colour](std::ptrdiff_t i, std::ptrdiff_t step, int limit) {
+            int n = 0;
+            for (std::ptrdiff_t j = i + step; key[j] == colour; j += step) ++n;
+            return n < limit ? n : limit;
+        };
+        auto limit = [](int from, int stop, int d) {
+            const long long ahead = (static_cast<long long>(stop) - from) * d;
+            return ahead > 0 ? static_cast<int>(ahead - 1) : INT_MAX;
+        };
+        const int toLeft = limit(x, stopX, -1), toRight = limit(x, stopX, 1);
+        const int toTop = limit(y, stopY, -1), toBottom = limit(y, stopY, 1);
+        // Every line and square through the cell has a cell of the colour right beside it, and
+        // most asks have none.
+        if (!(toLeft > 0 && key[t - s] == colour) && !(toRight > 0 && key[t + s] == colour) &&
+            !(toTop > 0 && key[t - 1] == colour) && !(toBottom > 0 && key[t + 1] == colour))
+            return false;
+        auto accepted = [](int m, int a, int b) { return m > 3 || (m == 3 && (a > 2 || b > 2)); };
+        // Row first: the line through the cell, then what hangs above and below each member.
+        const int left = run(t, -s, toLeft), right = run(t, s, toRight);
+        int line = 1 + left + right, arms = 0;
+        for (std::ptrdiff_t j = t - left * s, end = t + right * s; j <= end; j += s)
+            arms += run(j, -1, toTop) + run(j, 1, toBottom);
+        if (accepted(line + arms, line, arms)) return true;
+        // Column first.
+        const int up = run(t, -1, toTop), down = run(t, 1, toBottom);
+        line = 1 + up + down;
+        arms = 0;
+        for (std::ptrdiff_t j = t - up, end = t + down; j <= end; ++j) arms += run(j, -s, toLeft) + run(j, s, toRight);
+        return accepted(line + arms, arms, line);
+    }
+
+  private:
+    // Below every int, so it equals no colour.
+    static constexpr long long kNoColour = static_cast<long long>(INT_MIN) - 1;
+    // Column by column inside a frame of one cell of no colour, where runs stop without a look
+    // at the edges.
+    std::size_t Index(int x, int y) const {
+        return static_cast<std::size_t>(x + 1) * stride_ + static_cast<std::size_t>(y + 1);
+    }
+
+    const MyGrid* grid_ = nullptr;
+    const DeletedCells* deleted_ = nullptr;
+    int width_ = 0, height_ = 0;
+    std::size_t stride_ = 2;
+    std::vector<long long> key_;
+};
 
 }  // namespace game

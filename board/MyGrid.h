@@ -454,9 +454,8 @@ class MyGrid : public engine::Component {
     static bool IsPlaceholder(const MyGamePiece* p);
     // The explosion and sound of a special kind's template, at cell (x, y).
     void ShowEffectOf(PieceType kind, int x, int y);
-    // CheckAvailableMatch over a cell source of the live table (LiveCells or FlaggedLiveCells).
-    template <class Cells>
-    bool AvailableMatch(int x, int y, const Cells& cells);
+    // CheckAvailableMatch over a copy of the board's colours taken by the caller.
+    bool AvailableMatch(int x, int y, const KeyedCells& keys);
 
     engine::Ref<LevelManager> levelManager_;
     engine::Ref<engine::AudioSource> audio_;
@@ -476,7 +475,9 @@ class MyGrid : public engine::Component {
     // The deleted cells as a fill step reads them, taken at its start, and the lowest row of
     // each column holding a placeholder then.
     DeletedCells fillDeleted_;
-    std::vector<int> fillLowest_;
+    std::vector<int> fillLowest_, fillColumns_;
+    // The colours the fill step's swap test reads.
+    KeyedCells fillKeys_;
     // The same for the hint wind-down sweep.
     DeletedCells sweepDeleted_;
     engine::Routine KeepDeadLockRemovalsOutOfGoals(std::vector<engine::Ref<MyGamePiece>> removed);

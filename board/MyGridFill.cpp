@@ -66,14 +66,26 @@ bool MyGrid::FillStep() {
     bool result = false;
     const float fall = FillTime * 1.75f;
     // The step asks the deleted cells of every cell, some of them many times over: one flag
-    // per cell, taken once (nothing in the step changes the list).
-    fillDeleted_.Take(*this);
+    // per cell, taken again only when the list changed (nothing in the step changes it).
+    fillDeleted_.Refresh(*this);
     const DeletedCells& deleted = fillDeleted_;
-    const FlaggedLiveCells cells(*this, deleted);
-    auto newPiece = [this, &cells](int x, int y) {
+    // The new pieces' swap test reads the colours of a copy of the board, taken at the first
+    // new piece and kept up to date in every cell the step writes from then on.
+    KeyedCells& keys = fillKeys_;
+    bool keysTaken = false;
+    auto wrote = [&keys, &keysTaken](int x, int y) {
+        if (keysTaken) keys.Read(x, y);
+    };
+    auto newPiece = [this, &keys, &keysTaken, &deleted](int x, int y) {
         MyGamePiece* made = PieceAt(x, y);
-        if (made && AvailableMatch(x, y, cells)) made->SetColor2(RandomExcept(made->color));
-        if (made) AvoidReadyLine(*made, x, y);
+        if (!made) return;
+        if (!keysTaken) {
+            keys.Take(*this, deleted);
+            keysTaken = true;
+        }
+        if (AvailableMatch(x, y, keys)) made->SetColor2(RandomExcept(made->color));
+        AvoidReadyLine(*made, x, y);
+        keys.Read(x, y);
     };
     // A cell takes part only over a placeholder. The lowest one of each column (row 1 and
     // below) bounds them: the step writes a column only over a placeholder and makes new
@@ -86,9 +98,20 @@ bool MyGrid::FillStep() {
                 lowest[static_cast<std::size_t>(x)] = y;
                 break;
             }
-    for (int y = yDim - 2; y >= 0; --y)
-        for (int j = 0; j < xDim; ++j) {
-            const int x = inverse ? xDim - 1 - j : j;
+    // Only those columns take part, in the step's order, and only from the row above the
+    // lowest placeholder of them all.
+    std::vector<int>& columns = fillColumns_;
+    columns.clear();
+    int deepest = -1;
+    for (int j = 0; j < xDim; ++j) {
+        const int x = inverse ? xDim - 1 - j : j;
+        const int l = lowest[static_cast<std::size_t>(x)];
+        if (l < 1) continue;
+        columns.push_back(x);
+        deepest = std::max(deepest, l);
+    }
+    for (int y = deepest - 1; y >= 0; --y)
+        for (const int x : columns) {
             if (y + 1 > lowest[static_cast<std::size_t>(x)]) continue;
             // A deleted cell holds no placeholder the step could fill (asked second: most cells
             // hold no placeholder at all).
@@ -101,6 +124,8 @@ bool MyGrid::FillStep() {
                 p->Move(x, y + 1, fall);
                 TakeSlot(x, y + 1, p);
                 SpawnNewPiece(x, y, PieceType::Empty);
+                wrote(x, y + 1);
+                wrote(x, y);
                 result = true;
                 continue;
             }
@@ -116,6 +141,8 @@ bool MyGrid::FillStep() {
                     u->Move(x, t, fall);
                     TakeSlot(x, t, u);
                     SpawnNewPiece(x, k, PieceType::Empty);
+                    wrote(x, t);
+                    wrote(x, k);
                     jumped = true;
                     break;
                 }
@@ -124,6 +151,7 @@ bool MyGrid::FillStep() {
                 engine().Destroy(below->gameObject());
                 Pieces.Set(x, y + 1, nullptr);
                 SpawnNewPiece(x, y + 1, PieceType::Normal);
+                wrote(x, y + 1);
                 newPiece(x, y + 1);
             }
             result = true;
@@ -143,11 +171,13 @@ bool MyGrid::FillStep() {
         if (!piece) {
             engine().Destroy(copy);
             Pieces.Set(x, 0, nullptr);
+            wrote(x, 0);
             continue;
         }
         Pieces.Set(x, 0, piece);
         piece->SubmitProperties(x, -1, this, PieceType::Normal);
         piece->Move(x, 0, fall);
+        wrote(x, 0);
         newPiece(x, 0);
         result = true;
     }
@@ -180,13 +210,14 @@ void MyGrid::AvoidReadyLine(MyGamePiece& made, int x, int y) {
 }
 
 bool MyGrid::CheckAvailableMatch(int x, int y) {
-    // Asked as a fill step asks it, of the deleted cells taken as flags.
+    // Asked as a fill step asks it, of the deleted cells taken as flags and a copy of the colours.
     const DeletedCells deleted(*this);
-    return AvailableMatch(x, y, FlaggedLiveCells(*this, deleted));
+    KeyedCells keys;
+    keys.Take(*this, deleted);
+    return AvailableMatch(x, y, keys);
 }
 
-template <class Cells>
-bool MyGrid::AvailableMatch(int x, int y, const Cells& cells) {
+bool MyGrid::AvailableMatch(int x, int y, const KeyedCells& keys) {
     MyGamePiece* p = PieceAt(x, y);
     if (!p || p->type != PieceType::Normal) return false;
     const int nx[] = {x + 1, x - 1, x, x};
@@ -195,11 +226,17 @@ bool MyGrid::AvailableMatch(int x, int y, const Cells& cells) {
     // Each swap is asked of the table as it would read with the two slots exchanged. A
     // neighbour outside the table has no slot to take the piece: the piece is then nowhere.
     for (int i = 0; i < 4; ++i) {
-        if (!inside[i] || cells.Deleted(nx[i], ny[i]) || !Pieces.InRange(nx[i], ny[i])) continue;
-        const ExchangedCells swapped(cells, x, y, nx[i], ny[i]);
+        if (!inside[i] || keys.Deleted(nx[i], ny[i]) || !Pieces.InRange(nx[i], ny[i])) continue;
+        const int c = p->color, tx = nx[i], ty = ny[i];
+        if (p->x == x && p->y == y) {
+            // The runs from the neighbour stop short of the piece's own cell, which is the only
+            // way to either slot of the exchange: the copy answers as it is.
+            if (keys.MatchesAt(c, x, y, tx, ty)) return true;
+            continue;
+        }
+        const ExchangedCells swapped(keys, x, y, tx, ty);
         // Every line and square through the cell has a piece of the colour right beside it, and
         // most swaps of a new piece have none: four looks settle those before the search walks.
-        const int c = p->color, tx = nx[i], ty = ny[i];
         if (!swapped.Same(tx - 1, ty, c) && !swapped.Same(tx + 1, ty, c) && !swapped.Same(tx, ty - 1, c) &&
             !swapped.Same(tx, ty + 1, c))
             continue;

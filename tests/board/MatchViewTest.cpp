@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/DeletedCells.h"
+#include "board/LiveCells.h"
 #include "board/MatchView.h"
 #include "engine/Ref.h"
 #include "tests/board/TextBoard.h"
@@ -282,6 +283,60 @@ TEST(MatchView, TheNewPieceSwapTestLeavesTheTableAloneAndAnswersAsASwapOnRandomB
     }
     EXPECT_GT(yes, 500);  // both answers were compared many times
     EXPECT_GT(no, 500);
+}
+
+// The fill step's copy of the colours, taken once and read again in the cells written, answers
+// as the table: every cell's colour, and whether a piece of each colour standing in a cell
+// makes a match with the runs stopping at any column and row (the piece's own cell, a
+// neighbour's, or none on the board).
+TEST(MatchView, TheColourCopyReadInTheWrittenCellsAnswersAsTheTable) {
+    RandomBoards boards;
+    game::MyGrid& g = boards.t.grid();
+    const PT kinds[] = {PT::Empty, PT::Normal, PT::Normal, PT::Clear_Row, PT::Stone};
+    const std::vector<glm::vec2> deletedBefore = g.DeletedPieces;
+    game::KeyedCells keys;
+    Pieces out;
+    int matches = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        boards.Next();
+        if (trial % 3 == 1) g.DeletedPieces.push_back({static_cast<float>(trial % 7), 2});
+        const game::DeletedCells deleted(g);
+        keys.Take(g, deleted);
+        for (int step = 0; step < 4; ++step) {
+            const std::string where = boards.t.Text() + "\ntrial " + std::to_string(trial) + " step " + std::to_string(step);
+            for (int x = -1; x <= g.xDim; ++x)
+                for (int y = -1; y <= g.yDim; ++y)
+                    for (int c = -1; c <= 3; ++c)
+                        ASSERT_EQ(keys.Same(x, y, c), PlainSame(g, x, y, c)) << where << " cell " << x << "," << y;
+            for (int x = 0; x < g.xDim; ++x)
+                for (int y = 0; y < g.yDim; ++y) {
+                    if (!g.Pieces(x, y)) continue;
+                    for (auto [sx, sy] : {std::pair{x, y}, {x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}, {-5, -5}})
+                        for (int c = 0; c < 3; ++c) {
+                            const bool plain = game::MatchSearch::Match(game::LiveCells(g), c, sx, sy, x, y, out);
+                            ASSERT_EQ(keys.MatchesAt(c, sx, sy, x, y), plain)
+                                << where << " colour " << c << " at " << x << "," << y << " stops " << sx << "," << sy;
+                            matches += plain;
+                        }
+                }
+            // Writes as a fill step makes them, each cell read again after it.
+            for (int k = 0; k < 3; ++k) {
+                const int x = static_cast<int>(boards.draw() % 7), y = static_cast<int>(boards.draw() % 7);
+                const PT kind = kinds[boards.draw() % std::size(kinds)];
+                if (boards.draw() % 5 == 0) {
+                    g.Pieces.Set(x, y, nullptr);
+                } else if (game::MyGamePiece* made = g.SpawnNewPiece(x, y, kind)) {
+                    made->grid.reset();  // set-up: its object goes without counting
+                    if (kind == PT::Normal) made->SetColor2(static_cast<int>(boards.draw() % 3));
+                }
+                keys.Read(x, y);
+            }
+            keys.Read(-1, 2);  // outside the board: nothing to read
+        }
+        g.DeletedPieces = deletedBefore;
+        boards.t.world.engine().RunFor(0.1, 0.1);  // the replaced objects go
+    }
+    EXPECT_GT(matches, 500);  // the boards are rich in matches, so both answers were compared
 }
 
 // Every answer of two views over the same board, the frame around it included.
