@@ -153,7 +153,7 @@ GameObject* Scene::Find(std::string_view nameOrPath, bool includeInactive) const
             }
         }
         for (const auto& ch : o.children_)
-            if (search(*ch)) return true;
+            if (ch && search(*ch)) return true;
         return false;
     };
     for (const auto& r : roots_)

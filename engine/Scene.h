@@ -120,6 +120,7 @@ inline GameObject& Scene::Place(std::unique_ptr<GameObject> obj, GameObject* par
         NoteShapeChanged();
         ref.parent_ = parent;
         ref.activeInHierarchy_ = parent->activeInHierarchy_;
+        ref.childSlot_ = static_cast<std::uint32_t>(parent->children_.size());
         parent->children_.push_back(std::move(obj));
     } else {
         roots_.push_back(std::move(obj));
