@@ -515,7 +515,10 @@ void Engine::KeepCopy(std::unique_ptr<GameObject>& tree) {
     if (!store.sourceLife->alive || store.trees.size() >= kKeptCopiesPerTemplate || !FitsAsCopy(*tree, *store.source))
         return;
     // What its end would do: no routine outlives it (one started from OnDestroy included).
-    StopRoutinesOfTree(*tree);
+    if (tree->children_.empty())  // most kept copies are one object
+        for (auto& c : tree->components_) c->StopAllRoutines();
+    else
+        StopRoutinesOfTree(*tree);
     // The stamp holds for the whole store only while every tree in it fitted under it.
     const std::uint64_t stamp = store.source->scene_->shapeStamp_;
     if (store.trees.empty())

@@ -51,14 +51,6 @@ void Scene::AddUpdater(Component& c) {
     updatersDirty_ = true;
 }
 
-void Scene::Forget(Component& c) {
-    if (c.slot_ < components_.size() && components_[c.slot_] == &c) {
-        components_[c.slot_] = nullptr;
-        componentsDirty_ = true;
-        ++emptySlots_;
-    }
-}
-
 void Scene::Unregister(Component& c) {
     Forget(c);
     auto u = std::find(updaters_.begin(), updaters_.end(), &c);

@@ -114,6 +114,15 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
     return out;
 }
 
+// Inline: every component of every destroyed object passes here.
+inline void Scene::Forget(Component& c) {
+    if (c.slot_ < components_.size() && components_[c.slot_] == &c) {
+        components_[c.slot_] = nullptr;
+        componentsDirty_ = true;
+        ++emptySlots_;
+    }
+}
+
 inline GameObject& Scene::Place(std::unique_ptr<GameObject> obj, GameObject* parent) {
     GameObject& ref = *obj;
     if (parent) {
