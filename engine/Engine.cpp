@@ -115,9 +115,10 @@ public:
 private:
     void Add(GameObject& o) {
         for (std::size_t i = 0; i < o.children_.size(); ++i) {
-            GameObject& ch = *o.children_[i];
-            list_.push_back(&ch);
-            Add(ch);
+            GameObject* ch = o.children_[i].get();
+            if (!ch) continue;  // a child destroyed earlier in this pass
+            list_.push_back(ch);
+            Add(*ch);
         }
     }
     std::vector<std::vector<GameObject*>>& spares_;
@@ -269,6 +270,7 @@ void Engine::LoadSceneNow(std::string_view name) {
 void Engine::SwitchToPendingScene() {
     if (pendingLoad_ < 0) return;
     int index = std::exchange(pendingLoad_, -1);
+    CloseChildLists();
     Unload(active_);
     graveyard_.clear();
     active_ = BuildScene(static_cast<std::size_t>(index));
@@ -443,6 +445,7 @@ Scene& Engine::InstantiateTarget(GameObject* parent) {
 }
 
 GameObject& Engine::MakeCopy(const GameObject& original, Scene& scene, GameObject* parent) {
+    CloseChildLists();
     if (!settings_.keepCopies || original.scene_->kind() != Scene::Kind::Templates) return CloneInto(original, scene, parent);
     // Only templates: they never run, so what a copy is made from stays as it was made.
     std::int32_t index = original.keptCopies_;
@@ -550,7 +553,10 @@ void Engine::KeepCopy(std::unique_ptr<GameObject>& tree) {
     if (!store.sourceLife->alive || store.trees.size() >= kKeptCopiesPerTemplate || !FitsAsCopy(*tree, *store.source))
         return;
     // What its end would do: no routine outlives it (one started from OnDestroy included).
-    StopRoutinesOfTree(*tree);
+    if (tree->children_.empty())  // most kept copies are one object
+        for (auto& c : tree->components_) c->StopAllRoutines();
+    else
+        StopRoutinesOfTree(*tree);
     // The stamp holds for the whole store only while every tree in it fitted under it.
     const std::uint64_t stamp = store.source->scene_->shapeStamp_;
     if (store.trees.empty())
@@ -666,21 +672,22 @@ void Engine::DestroyNow(GameObject& obj) {
         const TreeWalk walk(*this, obj);
         end(walk.objects());
     }
-    // Detached now, freed once the component lists no longer point at it.
+    // Detached now, freed once the component lists no longer point at it. Its slot among its
+    // parent's children is left empty and the list closed up once, when next read by place
+    // or at the end of the pass: the children seen from here on are the same.
     std::unique_ptr<GameObject> owned;
     if (GameObject* p = obj.parent_) {
-        // From the back: what dies soonest (placeholders, effects) was made last.
-        auto& list = p->children_;
-        auto it = std::find_if(list.rbegin(), list.rend(), [&obj](const auto& q) { return q.get() == &obj; });
-        if (it != list.rend()) {
-            p->scene_->NoteShapeChanged();
-            owned = std::move(*it);
-            list.erase(std::next(it).base());
-        }
+        if (p->EmptyChildSlot(obj, owned)) openChildLists_.push_back(p);
+        if (owned) p->scene_->NoteShapeChanged();
     } else {
         owned = obj.scene().ReleaseRoot(obj);
     }
     if (owned) graveyard_.push_back(std::move(owned));
+}
+
+void Engine::CloseOpenChildLists() {
+    for (GameObject* p : openChildLists_) p->CloseChildSlots();
+    openChildLists_.clear();
 }
 
 void Engine::DestroyPending() {
@@ -728,6 +735,7 @@ void Engine::DestroyPending() {
             if (GameObject* o = ref.get()) DestroyNow(*o);
         objs.clear();
     }
+    CloseChildLists();
     for (Scene* s : {active_.get(), persistent_.get(), templates_.get()})
         if (s && (s->componentsDirty_ || s->updatersDirty_)) s->CompactComponents();
     // No list of a scene points at the dead any more: copies of templates may be kept (those

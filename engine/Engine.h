@@ -248,6 +248,12 @@ private:
     void RunUpdates(bool fixed);
     void DestroyPending();
     void DestroyNow(GameObject& obj);
+    // Closes up the children lists that objects destroyed in this pass left empty slots in:
+    // before anything that reads children directly (a copy, an unload) and at the pass's end.
+    void CloseChildLists() {
+        if (!openChildLists_.empty()) CloseOpenChildLists();
+    }
+    void CloseOpenChildLists();
     void ForEachLiveScene(const std::function<void(Scene&)>& f);
     template <class F>
     void ForEachComponent(F&& f);
@@ -277,6 +283,9 @@ private:
     std::vector<Ref<GameObject>> destroyBatch_;  // a round's share of the queues
     std::vector<Ref<Component>> componentDestroyBatch_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
+    // The parents whose children lists hold empty slots (GameObject::EmptyChildSlot). Nothing
+    // is freed before the lists are closed, so the pointers hold.
+    std::vector<GameObject*> openChildLists_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     // Destroyed copies kept per template (GameObject::keptCopies_ is the index), each with the
     // template's life so a store of a template that has gone is never used again.

@@ -215,7 +215,8 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive, bool notify) {
         if (now == o.activeInHierarchy_) return;
         o.activeInHierarchy_ = now;
         changed.push_back(&o);
-        for (auto& ch : o.children_) walk(*ch, now);
+        for (auto& ch : o.children_)
+            if (ch) walk(*ch, now);
     };
     walk(*this, parentActive);
     if (!notify) return;
@@ -236,14 +237,56 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive, bool notify) {
 
 GameObject* GameObject::GetChild(int index) const {
     if (index < 0 || index >= childCount()) return nullptr;
+    CloseChildSlots();
     return children_[static_cast<std::size_t>(index)].get();
 }
 
 int GameObject::GetSiblingIndex() const {
-    const auto& list = parent_ ? parent_->children_ : scene_->roots_;
+    if (parent_) {
+        parent_->CloseChildSlots();
+        return static_cast<int>(parent_->ChildSlotOf(*this));
+    }
+    const auto& list = scene_->roots_;
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].get() == this) return static_cast<int>(i);
     return -1;
+}
+
+std::ptrdiff_t GameObject::ChildSlotOf(const GameObject& child) const {
+    const std::size_t hint = child.childSlot_;
+    if (hint < children_.size() && children_[hint].get() == &child) return static_cast<std::ptrdiff_t>(hint);
+    // From the back: what was placed last mostly goes first.
+    for (std::size_t i = children_.size(); i-- > 0;)
+        if (children_[i].get() == &child) {
+            child.childSlot_ = static_cast<std::uint32_t>(i);
+            return static_cast<std::ptrdiff_t>(i);
+        }
+    return -1;
+}
+
+bool GameObject::EmptyChildSlot(GameObject& child, std::unique_ptr<GameObject>& owned) {
+    const std::ptrdiff_t at = ChildSlotOf(child);
+    if (at < 0) return false;
+    owned = std::move(children_[static_cast<std::size_t>(at)]);
+    const auto slot = static_cast<std::uint32_t>(at);
+    if (emptyChildSlots_++ == 0 || slot < firstEmptyChildSlot_) firstEmptyChildSlot_ = slot;
+    return emptyChildSlots_ == 1;
+}
+
+void GameObject::CloseEmptyChildSlots() const {
+    // The children keep their order; those that move learn their new slot. Slots from `kept`
+    // up to the one looked at are all empty, so a child moves down by a swap.
+    std::unique_ptr<GameObject>* slots = children_.data();
+    const std::size_t n = children_.size();
+    std::size_t kept = firstEmptyChildSlot_;
+    for (std::size_t i = kept + 1; i < n; ++i)
+        if (GameObject* c = slots[i].get()) {
+            c->childSlot_ = static_cast<std::uint32_t>(kept);
+            slots[kept].swap(slots[i]);
+            ++kept;
+        }
+    children_.resize(kept);
+    emptyChildSlots_ = 0;
 }
 
 void GameObject::SetSiblingIndex(int index) {
@@ -264,6 +307,8 @@ bool GameObject::IsChildOf(const GameObject& ancestor) const {
 }
 
 void GameObject::ForEachDescendant(const std::function<void(GameObject&)>& f) {
+    // Closed up before the walk, not stepped over: `f` may read the list by place itself.
+    CloseChildSlots();
     for (std::size_t i = 0; i < children_.size(); ++i) {
         GameObject& ch = *children_[i];
         f(ch);
@@ -280,7 +325,7 @@ GameObject* GameObject::Find(std::string_view path) const {
         if (part.empty()) continue;
         const GameObject* next = nullptr;
         for (const auto& ch : cur->children_)
-            if (ch->name == part && !ch->IsDestroyRequested()) {
+            if (ch && ch->name == part && !ch->IsDestroyRequested()) {
                 next = ch.get();
                 break;
             }
@@ -299,8 +344,9 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     std::unique_ptr<GameObject> self;
     if (parent_) {
         scene_->NoteShapeChanged();
+        parent_->CloseChildSlots();
         auto& list = parent_->children_;
-        auto it = std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; });
+        const auto it = list.begin() + parent_->ChildSlotOf(*this);
         self = std::move(*it);
         list.erase(it);
     } else {
@@ -311,6 +357,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (&target != scene_) MoveToScene(target);
     if (newParent) {
         scene_->NoteShapeChanged();
+        childSlot_ = static_cast<std::uint32_t>(newParent->children_.size());
         newParent->children_.push_back(std::move(self));
     } else {
         scene_->AdoptRoot(std::move(self));
@@ -334,7 +381,8 @@ void GameObject::MoveToScene(Scene& target) {
             from->Unregister(*c);
             target.Register(*c);
         }
-        for (auto& ch : o.children_) move(*ch);
+        for (auto& ch : o.children_)
+            if (ch) move(*ch);
     };
     move(*this);
 }

@@ -90,7 +90,7 @@ public:
     GameObject* parent() const { return parent_; }
     // Keeps the world position when worldPositionStays, like a re-parent in the editor.
     void SetParent(GameObject* newParent, bool worldPositionStays = true);
-    int childCount() const { return static_cast<int>(children_.size()); }
+    int childCount() const { return static_cast<int>(children_.size() - emptyChildSlots_); }
     GameObject* GetChild(int index) const;
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
@@ -143,6 +143,20 @@ private:
 
     Component& Attach(std::unique_ptr<Component> c, Component::Cloner cloner, Component::Assigner assigner,
                       const std::function<void(Component&)>& init);
+    // Children destroyed in one pass of the end of a frame leave their slots empty (null) at
+    // first, and the list is closed up once, when it is next read by place or the pass ends:
+    // many pieces of one board die together, and closing the list up after each one moved
+    // every later child each time. Whatever reads the list by place closes it up first, so
+    // nothing sees an empty slot; a walk over the children steps over them.
+    void CloseChildSlots() const {
+        if (emptyChildSlots_) CloseEmptyChildSlots();
+    }
+    void CloseEmptyChildSlots() const;
+    // Takes `child` out of this object's children, leaving its slot empty; true when it is
+    // the first empty slot of the list (the list is then one to close up).
+    bool EmptyChildSlot(GameObject& child, std::unique_ptr<GameObject>& owned);
+    // Where `child` is in children_ (empty slots counted), or -1.
+    std::ptrdiff_t ChildSlotOf(const GameObject& child) const;
     void UpdateActiveInHierarchy(bool parentActive, bool notify);
     void MoveToScene(Scene& scene);
     void NoteComponentsChanged();
@@ -151,7 +165,8 @@ private:
 
     Scene* scene_;
     GameObject* parent_ = nullptr;
-    OwnedList<GameObject> children_;
+    // Mutable for CloseChildSlots: closing up empty slots changes no child's place as seen.
+    mutable OwnedList<GameObject> children_;
     OwnedList<Component> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
@@ -162,6 +177,11 @@ private:
     // back to. -1: none.
     mutable std::int32_t keptCopies_ = -1;
     std::int32_t keptAs_ = -1;
+    mutable std::uint32_t emptyChildSlots_ = 0;
+    mutable std::uint32_t firstEmptyChildSlot_ = 0;
+    // Its slot in its parent's children_ when last placed or moved there; checked before use,
+    // so a stale one only costs a search.
+    mutable std::uint32_t childSlot_ = 0;
 };
 
 const Transform* Transform::parentTransform() const {
@@ -249,7 +269,8 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return nullptr;
     if (auto* t = GetComponent<T>()) return t;
     for (const auto& ch : children_)
-        if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+        if (ch)
+            if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
 }
 
@@ -259,7 +280,8 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     if (!includeInactive && !activeInHierarchy_) return out;
     for (auto* t : GetComponents<T>()) out.push_back(t);
     for (const auto& ch : children_)
-        for (auto* t : ch->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+        if (ch)
+            for (auto* t : ch->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
     return out;
 }
 

@@ -62,14 +62,6 @@ void Scene::AddUpdater(Component& c) {
     updatersDirty_ = true;
 }
 
-void Scene::Forget(Component& c) {
-    if (c.slot_ < components_.size() && components_[c.slot_] == &c) {
-        components_[c.slot_] = nullptr;
-        componentsDirty_ = true;
-        ++emptySlots_;
-    }
-}
-
 void Scene::Unregister(Component& c) {
     Forget(c);
     auto u = std::find(updaters_.begin(), updaters_.end(), &c);
@@ -156,7 +148,7 @@ GameObject* Scene::Find(std::string_view nameOrPath, bool includeInactive) const
             }
         }
         for (const auto& ch : o.children_)
-            if (search(*ch)) return true;
+            if (ch && search(*ch)) return true;
         return false;
     };
     for (const auto& r : roots_)

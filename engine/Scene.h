@@ -123,8 +123,19 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
     return out;
 }
 
+// Inline: every component of every destroyed object passes here.
+inline void Scene::Forget(Component& c) {
+    if (c.slot_ < components_.size() && components_[c.slot_] == &c) {
+        components_[c.slot_] = nullptr;
+        componentsDirty_ = true;
+        ++emptySlots_;
+    }
+}
+
 template <class F>
 void Scene::ForEachDescendantOf(GameObject& o, F& f) {
+    // Closed up before the walk, not stepped over: `f` may read the list by place itself.
+    o.CloseChildSlots();
     for (std::size_t i = 0; i < o.children_.size(); ++i) {
         GameObject& ch = *o.children_[i];
         f(ch);
@@ -147,6 +158,7 @@ inline GameObject& Scene::Place(std::unique_ptr<GameObject> obj, GameObject* par
         NoteShapeChanged();
         ref.parent_ = parent;
         ref.activeInHierarchy_ = parent->activeInHierarchy_;
+        ref.childSlot_ = static_cast<std::uint32_t>(parent->children_.size());
         parent->children_.push_back(std::move(obj));
     } else {
         roots_.push_back(std::move(obj));

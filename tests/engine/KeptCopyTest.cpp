@@ -271,6 +271,30 @@ TEST(KeptCopy, ATemplateThatChangedShapeSinceItsCopiesWereKeptIsCopiedAnew) {
         }
 }
 
+// A copy that lost a child earlier in the pass it died in has no longer its template's shape
+// and is not kept; one whose board lost other pieces in that pass still has it and is.
+TEST(KeptCopy, ACopyThatLostAChildInThePassItDiedInIsNotMadeOver) {
+    for (bool childFirst : {true, false}) {
+        World w(true);
+        GameObject& a = w.Copy(0, w.board);
+        GameObject& b = w.Copy(1, w.board);
+        w.e->Frame(0.02);
+        if (childFirst) w.e->Destroy(*a.GetChild(0));
+        w.e->Destroy(b);
+        w.e->Destroy(a);
+        w.e->Frame(0.02);
+        EXPECT_EQ(w.board->childCount(), 0) << childFirst;
+        for (int i = 0; i < 2; ++i) {
+            GameObject& c = w.Copy(static_cast<float>(i + 2), w.board);
+            ASSERT_EQ(c.childCount(), 2) << childFirst;
+            EXPECT_EQ(c.GetChild(0)->name, "Sprite") << childFirst;
+            EXPECT_EQ(c.GetChild(1)->name, "Help") << childFirst;
+        }
+        EXPECT_EQ(w.e->copiesMadeOver(), childFirst ? 1u : 2u) << childFirst;
+        EXPECT_EQ(w.board->childCount(), 2) << childFirst;
+    }
+}
+
 // A template changed and changed back has its old shape again: copies kept before and after
 // are made over, and every copy has that shape.
 TEST(KeptCopy, CopiesKeptBeforeAndAfterATemplateChangedBackAreMadeOver) {
