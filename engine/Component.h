@@ -156,6 +156,18 @@ concept AssignsLikeCopy = requires { typename T::AssignsLikeCopy; } &&
                           std::is_same_v<typename T::AssignsLikeCopy, T> && std::is_copy_assignable_v<T> &&
                           std::is_copy_constructible_v<T>;
 
+// The first and the last `sizeof(Word)` characters of two texts of `n` characters, at least
+// one word long, compared at once; together they cover the whole text up to two words.
+template <class Word>
+[[gnu::always_inline]] inline bool SameEnds(const char* p, const char* q, std::size_t n) {
+    Word p0, p1, q0, q1;
+    std::memcpy(&p0, p, sizeof(Word));
+    std::memcpy(&p1, p + n - sizeof(Word), sizeof(Word));
+    std::memcpy(&q0, q, sizeof(Word));
+    std::memcpy(&q1, q + n - sizeof(Word), sizeof(Word));
+    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+}
+
 // Two strings hold the same text. Names, tags, sprites and clips are mostly short: up to 16
 // characters they are compared here, a word or two from each end (overlapping), without a call.
 [[gnu::always_inline]] inline bool SameText(const std::string& a, const std::string& b) {
@@ -163,23 +175,9 @@ concept AssignsLikeCopy = requires { typename T::AssignsLikeCopy; } &&
     if (n != b.size()) return false;
     const char* p = a.data();
     const char* q = b.data();
-    if (n >= 8) {
-        if (n > 16) return std::memcmp(p, q, n) == 0;
-        std::uint64_t p0, p1, q0, q1;
-        std::memcpy(&p0, p, 8);
-        std::memcpy(&p1, p + n - 8, 8);
-        std::memcpy(&q0, q, 8);
-        std::memcpy(&q1, q + n - 8, 8);
-        return ((p0 ^ q0) | (p1 ^ q1)) == 0;
-    }
-    if (n >= 4) {
-        std::uint32_t p0, p1, q0, q1;
-        std::memcpy(&p0, p, 4);
-        std::memcpy(&p1, p + n - 4, 4);
-        std::memcpy(&q0, q, 4);
-        std::memcpy(&q1, q + n - 4, 4);
-        return ((p0 ^ q0) | (p1 ^ q1)) == 0;
-    }
+    if (n > 16) return std::memcmp(p, q, n) == 0;
+    if (n >= 8) return SameEnds<std::uint64_t>(p, q, n);
+    if (n >= 4) return SameEnds<std::uint32_t>(p, q, n);
     // 0 to 3 characters: the first, the middle and the last cover them all.
     return n == 0 || (p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1]);
 }
