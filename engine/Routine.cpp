@@ -114,6 +114,28 @@ bool WaitWhile::await_suspend(Routine::Handle h) {
 
 // ---------------------------------------------------------------------------------------
 
+void detail::RoutineList::MakeRoom() {
+    // Finished routines first make way; a list on the heap grows once more than half of it
+    // runs on, so a long one is not swept at every start.
+    RoutineState** data = Data();
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < size_; ++i) {
+        if (data[i]->Finished())
+            LetGo(data[i]);
+        else
+            data[kept++] = data[i];
+    }
+    size_ = kept;
+    const std::uint32_t cap = Capacity();
+    if (size_ < cap && (cap_ == 0 || size_ * 2 <= cap)) return;
+    const std::uint32_t grown = cap * 4;
+    RoutineState** more = new RoutineState*[grown];
+    std::copy(data, data + size_, more);
+    if (cap_) delete[] heap_;
+    heap_ = more;
+    cap_ = grown;
+}
+
 detail::RoutineRef RoutineState::Make() { return detail::RoutineRef::Make(); }
 
 RoutineScheduler::~RoutineScheduler() { StopAll(); }
@@ -158,9 +180,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     s->order = nextOrder_++;
     h.promise().state = s.get();
     list_.push_back(s);
-    auto& mine = owner.routines_;
-    if (mine.size() >= 16) std::erase_if(mine, [](const auto& r) { return r->Finished(); });
-    mine.push_back(s);
+    owner.routines_.push_back(s.get());
     RoutineState& state = *s;
     RoutineHandle handle(std::move(s));
     Resume(state);
