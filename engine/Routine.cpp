@@ -315,7 +315,14 @@ void RoutineScheduler::RunEndOfFrame() {
 void RoutineScheduler::Compact() {
     if (!compactPending_) return;
     compactPending_ = false;
-    std::erase_if(list_, [](const detail::RoutineRef& s) { return s->Finished(); });
+    // The routines still running move up by swapping pointers, no holds taken or let go on
+    // the way; the finished ones gather at the end and are let go there, once each.
+    const std::size_t n = list_.size();
+    std::size_t kept = 0;
+    while (kept < n && !list_[kept]->Finished()) ++kept;
+    for (std::size_t i = kept + 1; i < n; ++i)
+        if (!list_[i]->Finished()) list_[kept++].swap(list_[i]);
+    list_.resize(kept);
 }
 
 std::optional<double> RoutineScheduler::NextWake() const {
