@@ -7,7 +7,7 @@
 namespace engine {
 
 Component::~Component() {
-    for (auto& s : routines_)
+    for (detail::RoutineState* s : routines_)
         if (s->scheduler) s->scheduler->Stop(*s);
 }
 
@@ -75,9 +75,8 @@ void Component::StopRoutine(const RoutineHandle& handle) {
 }
 
 void Component::StopListedRoutines() {
-    auto mine = std::move(routines_);
-    routines_.clear();
-    for (auto& s : mine)
+    detail::RoutineList mine(std::move(routines_));
+    for (detail::RoutineState* s : mine)
         if (s->scheduler) s->scheduler->Stop(*s);
 }
 

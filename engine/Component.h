@@ -144,7 +144,7 @@ private:
     bool noStart_ = false;
     std::uint64_t serial_ = 0;    // creation order in its scene
     std::size_t slot_ = 0;        // its place in the scene's component list
-    std::vector<detail::RoutineRef> routines_;
+    detail::RoutineList routines_;
 };
 
 // A class states that assigning one of its objects from another gives exactly what copy

@@ -114,6 +114,28 @@ bool WaitWhile::await_suspend(Routine::Handle h) {
 
 // ---------------------------------------------------------------------------------------
 
+void detail::RoutineList::MakeRoom() {
+    // Finished routines first make way; a list on the heap grows once more than half of it
+    // runs on, so a long one is not swept at every start.
+    RoutineState** data = Data();
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < size_; ++i) {
+        if (data[i]->Finished())
+            LetGo(data[i]);
+        else
+            data[kept++] = data[i];
+    }
+    size_ = kept;
+    const std::uint32_t cap = Capacity();
+    if (size_ < cap && (cap_ == 0 || size_ * 2 <= cap)) return;
+    const std::uint32_t grown = cap * 4;
+    RoutineState** more = new RoutineState*[grown];
+    std::copy(data, data + size_, more);
+    if (cap_) delete[] heap_;
+    heap_ = more;
+    cap_ = grown;
+}
+
 detail::RoutineRef RoutineState::Make() { return detail::RoutineRef::Make(); }
 
 RoutineScheduler::~RoutineScheduler() { StopAll(); }
@@ -158,9 +180,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     s->order = nextOrder_++;
     h.promise().state = s.get();
     list_.push_back(s);
-    auto& mine = owner.routines_;
-    if (mine.size() >= 16) std::erase_if(mine, [](const auto& r) { return r->Finished(); });
-    mine.push_back(s);
+    owner.routines_.push_back(s.get());
     RoutineState& state = *s;
     RoutineHandle handle(std::move(s));
     Resume(state);
@@ -295,7 +315,14 @@ void RoutineScheduler::RunEndOfFrame() {
 void RoutineScheduler::Compact() {
     if (!compactPending_) return;
     compactPending_ = false;
-    std::erase_if(list_, [](const detail::RoutineRef& s) { return s->Finished(); });
+    // The routines still running move up by swapping pointers, no holds taken or let go on
+    // the way; the finished ones gather at the end and are let go there, once each.
+    const std::size_t n = list_.size();
+    std::size_t kept = 0;
+    while (kept < n && !list_[kept]->Finished()) ++kept;
+    for (std::size_t i = kept + 1; i < n; ++i)
+        if (!list_[i]->Finished()) list_[kept++].swap(list_[i]);
+    list_.resize(kept);
 }
 
 std::optional<double> RoutineScheduler::NextWake() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstring>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -177,6 +178,60 @@ struct RoutineState {
     bool Finished() const { return done || stopped; }
 
     static RoutineRef Make();
+};
+
+// Releases one counted hold on a routine's state taken by hand (RoutineList).
+inline void LetGo(RoutineState* s) noexcept {
+    if (--s->holders == 0) {
+        s->~RoutineState();
+        FreeObject(s, sizeof(RoutineState));
+    }
+}
+
+// A component's routines, in start order, each held like a RoutineRef. Most components
+// start one or two in a life: those fit in the list itself, so starting them allocates
+// nothing; more go to the heap. Finished ones are dropped when the list is full, before it
+// grows. It is as large as a std::vector and cannot be copied (a copied component starts
+// with none).
+class RoutineList {
+public:
+    RoutineList() noexcept : inline_{nullptr, nullptr} {}
+    RoutineList(RoutineList&& o) noexcept : size_(o.size_), cap_(o.cap_) {
+        std::memcpy(static_cast<void*>(inline_), static_cast<const void*>(o.inline_), sizeof inline_);
+        o.size_ = 0;
+        o.cap_ = 0;
+    }
+    RoutineList(const RoutineList&) = delete;
+    RoutineList& operator=(const RoutineList&) = delete;
+    RoutineList& operator=(RoutineList&&) = delete;
+    ~RoutineList() {
+        for (RoutineState* s : *this) LetGo(s);
+        if (cap_) delete[] heap_;
+    }
+
+    bool empty() const noexcept { return size_ == 0; }
+    std::size_t size() const noexcept { return size_; }
+    RoutineState* const* begin() const noexcept { return cap_ ? heap_ : inline_; }
+    RoutineState* const* end() const noexcept { return begin() + size_; }
+
+    void push_back(RoutineState* s) {
+        if (size_ == Capacity()) MakeRoom();
+        ++s->holders;
+        Data()[size_++] = s;
+    }
+
+private:
+    static constexpr std::uint32_t kInline = 2;
+    std::uint32_t Capacity() const noexcept { return cap_ ? cap_ : kInline; }
+    RoutineState** Data() noexcept { return cap_ ? heap_ : inline_; }
+    void MakeRoom();
+
+    std::uint32_t size_ = 0;
+    std::uint32_t cap_ = 0;  // 0: the two inline slots are the storage
+    union {
+        RoutineState* inline_[kInline];
+        RoutineState** heap_;
+    };
 };
 
 }  // namespace detail

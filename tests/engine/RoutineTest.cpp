@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -377,5 +378,81 @@ TEST_F(RoutineTest, NextWakeIsTheEarliestWakeUpOfEitherClockInRealSeconds) {
         if (wake) {
             EXPECT_NEAR(*wake, *c.expected, 1e-9);
         }
+    }
+}
+
+namespace {
+
+// Notes its name when the routine frame that holds it goes away.
+struct NotesWhenGone {
+    Recorder* r;
+    std::string name;
+    ~NotesWhenGone() { r->out->push_back("gone " + name); }
+};
+
+// Runs for `frames` frames (forever at -1), then ends.
+Routine Lasting(Recorder* r, std::string name, int frames) {
+    NotesWhenGone guard{r, name};
+    for (int i = 0; frames < 0 || i < frames; ++i) co_await NextFrame();
+}
+
+}  // namespace
+
+// However many routines a component has started, and however many of them have ended, taking
+// its object down stops exactly those still running, in the order they were started.
+TEST_F(RoutineTest, DeactivatingStopsEveryRunningRoutineInStartOrderHoweverManyItHas) {
+    struct Case {
+        const char* pattern;  // per routine: 'r' runs on, 'e' ends after a frame, 'n' ends at once
+    };
+    const Case cases[] = {{"r"}, {"rr"}, {"err"}, {"rer"}, {"nnr"}, {"rrr"}, {"ererer"},
+                          {"rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr"}, {"eeeeeeeeeeeeeeeeeeeerree"},
+                          {"rnrnrnrnrnrnrnrnrnrnrnrnrnrnrnrnrnrnrnrnr"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        SetUp();
+        const std::string pattern = c.pattern;
+        std::vector<std::string> expected;
+        std::vector<RoutineHandle> handles;
+        for (std::size_t i = 0; i < pattern.size(); ++i) {
+            const std::string name = std::to_string(i);
+            const int frames = pattern[i] == 'r' ? -1 : pattern[i] == 'e' ? 1 : 0;
+            handles.push_back(rec->StartRoutine(Lasting(rec, name, frames)));
+            // Every other start lets a frame go by, so some routines end between starts.
+            if (i % 2 == 1) e->Frame(0.1);
+            if (pattern[i] == 'r') expected.push_back("gone " + name);
+        }
+        e->Frame(0.1);
+        log.erase(std::remove_if(log.begin(), log.end(),
+                                 [&](const std::string& s) {
+                                     const std::string name = s.substr(5);
+                                     return pattern[std::stoul(name)] != 'r';
+                                 }),
+                  log.end());
+        ASSERT_TRUE(log.empty()) << log.front();
+        for (std::size_t i = 0; i < pattern.size(); ++i)
+            EXPECT_EQ(handles[i].IsRunning(), pattern[i] == 'r') << i;
+        rec->gameObject().SetActive(false);
+        EXPECT_EQ(log, expected);
+        for (const RoutineHandle& h : handles) EXPECT_FALSE(h.IsRunning());
+        log.clear();
+    }
+}
+
+// A component destroyed with routines still running (more than fit in its own list among them)
+// stops them; their handles outlive it.
+TEST_F(RoutineTest, DestroyingAComponentStopsAllItsRoutines) {
+    for (int count : {1, 2, 3, 9, 40}) {
+        SCOPED_TRACE(count);
+        Recorder& other = e->activeScene()->Create("Other").AddComponent<Recorder>();
+        other.out = &log;
+        std::vector<RoutineHandle> handles;
+        for (int i = 0; i < count; ++i) handles.push_back(other.StartRoutine(Lasting(&other, std::to_string(i), -1)));
+        e->Destroy(other.gameObject());
+        e->Frame(0.1);
+        EXPECT_EQ(log.size(), static_cast<std::size_t>(count));
+        for (const RoutineHandle& h : handles) EXPECT_FALSE(h.IsRunning());
+        log.clear();
+        e->Frame(0.1);
+        EXPECT_TRUE(log.empty());
     }
 }
