@@ -7,6 +7,22 @@
 
 namespace game {
 
+MySpecialPiece& MySpecialPiece::operator=(const MySpecialPiece& other) {
+    if (this == &other) return *this;
+    MyGamePiece::operator=(other);
+    SpecialType = other.SpecialType;
+    // The same clip is left held as it is (no count taken and given back).
+    if (DestroyAudio != other.DestroyAudio) DestroyAudio = other.DestroyAudio;
+    Explosion = other.Explosion;
+    selected = other.selected;
+    return *this;
+}
+// A member added to the class must be assigned above too; its size on the desktop build says
+// when the list of members has changed.
+#if defined(__GLIBCXX__) && UINTPTR_MAX > 0xFFFFFFFFu
+static_assert(sizeof(MySpecialPiece) == sizeof(MyGamePiece) + 48, "a member was added or removed: assign it in operator= too");
+#endif
+
 void MySpecialPiece::Clear(bool isNessesory) {
     if (!isNessesory) return;
     MyGrid* g = grid.get();

@@ -22,6 +22,12 @@ namespace game {
 // a second placeholder, nor a board being torn down (or a scene being unloaded) a new piece.
 class MySpecialPiece : public MyGamePiece {
   public:
+    // Assigned member by member, as copied (kept copies of templates are made over so).
+    using AssignsLikeCopy = MySpecialPiece;
+    MySpecialPiece() = default;
+    MySpecialPiece(const MySpecialPiece&) = default;
+    MySpecialPiece& operator=(const MySpecialPiece& other);
+
     enum class SpecialPiecesTypes {
         RowCleaner = 0,
         ColumnCleaner = 1,

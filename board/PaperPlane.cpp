@@ -11,6 +11,35 @@
 
 namespace game {
 
+PaperPlane& PaperPlane::operator=(const PaperPlane& other) {
+    if (this == &other) return *this;
+    Component::operator=(other);
+    start = other.start;
+    end = other.end;
+    controlPoints = other.controlPoints;
+    speedModifier = other.speedModifier;
+    endOnGridX = other.endOnGridX;
+    endOnGridY = other.endOnGridY;
+    tParam = other.tParam;
+    grid = other.grid;
+    routeAllowed = other.routeAllowed;
+    catPosition = other.catPosition;
+    gizmoPosition = other.gizmoPosition;
+    startX = other.startX;
+    startY = other.startY;
+    endX = other.endX;
+    endY = other.endY;
+    piece = other.piece;
+    controlPointOffsetRange = other.controlPointOffsetRange;
+    landed_ = other.landed_;
+    return *this;
+}
+// A member added to the class must be assigned above too; its size on the desktop build says
+// when the list of members has changed.
+#if defined(__GLIBCXX__) && UINTPTR_MAX > 0xFFFFFFFFu
+static_assert(sizeof(PaperPlane) == sizeof(engine::Component) + 144, "a member was added or removed: assign it in operator= too");
+#endif
+
 void PaperPlane::SubmitProperties(int _x1, int _y1, int _x2, int _y2, MyGrid* _grid) {
     grid = _grid;
     startX = _x1;

@@ -23,6 +23,12 @@ class MyGrid;
 // column, and a target in the launch row must keep the template's third point.
 class PaperPlane : public engine::Component {
   public:
+    // Assigned member by member, as copied (kept copies of templates are made over so).
+    using AssignsLikeCopy = PaperPlane;
+    PaperPlane() = default;
+    PaperPlane(const PaperPlane&) = default;
+    PaperPlane& operator=(const PaperPlane& other);
+
     glm::vec2 start{0.0f};
     glm::vec2 end{0.0f};
     std::array<glm::vec2, 4> controlPoints{};  // P0..P3; the template's P2 serves a shared row or column

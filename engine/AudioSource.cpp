@@ -10,6 +10,29 @@
 
 namespace engine {
 
+AudioSource& AudioSource::operator=(const AudioSource& other) {
+    if (this == &other) return *this;
+    Component::operator=(other);
+    // The same clip is left held as it is (no count taken and given back).
+    if (clip != other.clip) clip = other.clip;
+    volume = other.volume;
+    pitch = other.pitch;
+    loop = other.loop;
+    mute = other.mute;
+    playOnAwake = other.playOnAwake;
+    playing_ = other.playing_;
+    paused_ = other.paused_;
+    time_ = other.time_;
+    startFrame_ = other.startFrame_;
+    oneShots_ = other.oneShots_;
+    return *this;
+}
+// A member added to the class must be assigned above too; its size on the desktop build says
+// when the list of members has changed.
+#if defined(__GLIBCXX__) && UINTPTR_MAX > 0xFFFFFFFFu
+static_assert(sizeof(AudioSource) == sizeof(Component) + 72, "a member was added or removed: assign it in operator= too");
+#endif
+
 std::int64_t AudioSource::Frame() const { return engine().time.frameCount; }
 
 bool AudioSource::CanPlay(const char* what) const {

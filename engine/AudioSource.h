@@ -20,6 +20,12 @@ struct AudioClip;
 // disabling it stops everything, and enabling it again plays the clip when playOnAwake.
 class AudioSource : public Component {
 public:
+    // Assigned member by member, as copied (kept copies of templates are made over so).
+    using AssignsLikeCopy = AudioSource;
+    AudioSource() = default;
+    AudioSource(const AudioSource&) = default;
+    AudioSource& operator=(const AudioSource& other);
+
     std::shared_ptr<const AudioClip> clip;
     float volume = 1.0f;
     float pitch = 1.0f;  // <= 0 holds the playback where it is

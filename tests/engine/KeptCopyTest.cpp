@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "engine/Animator.h"
+#include "engine/AudioClip.h"
+#include "engine/AudioLog.h"
+#include "engine/AudioSource.h"
 #include "engine/Engine.h"
 #include "engine/HitArea2D.h"
 #include "engine/ParticleEffect.h"
@@ -60,6 +63,7 @@ struct TallyMore : Tally {
 static_assert(AssignsLikeCopy<Tally>);
 static_assert(!AssignsLikeCopy<TallyMore>);
 static_assert(!AssignsLikeCopy<Component>);
+static_assert(AssignsLikeCopy<AudioSource>);
 
 struct World {
     std::vector<std::string> journal;
@@ -92,6 +96,11 @@ struct World {
             r.sortingOrder = 10;
         });
         sprite.AddComponent<Animator>();
+        // Plays on waking: a copy's sound starts, runs and ends on its own frames.
+        sprite.AddComponentWith<AudioSource>([](AudioSource& a) {
+            a.clip = AudioClip::Make("tick", 0.05f);
+            a.volume = 0.5f;
+        });
         GameObject& help = e->templates().Create("Help", piece);
         help.SetActive(false);
         help.AddComponentWith<Tally>([this](Tally& t) {
@@ -118,8 +127,17 @@ struct World {
             if (auto* r = dynamic_cast<SpriteRenderer*>(c)) out += " sprite=" + r->sprite;
             if (auto* p = dynamic_cast<ParticleEffect*>(c))
                 out += " playing=" + std::to_string(p->isPlaying()) + " t=" + std::to_string(p->time());
+            if (auto* a = dynamic_cast<AudioSource*>(c))
+                out += " sound playing=" + std::to_string(a->isPlaying()) + " paused=" + std::to_string(a->isPaused()) +
+                       " t=" + std::to_string(a->time()) + " one-shots=" + std::to_string(a->oneShotsPlaying());
             out += "\n";
         }
+        // What was heard, in order (a source by its object's name: a made-over one may sit at
+        // another's address).
+        for (const AudioEvent& ev : e->Shared<AudioLog>().events())
+            out += "heard " + std::to_string(static_cast<int>(ev.kind)) + " " + ev.source + " " + ev.clip + " " +
+                   std::to_string(ev.time) + " " + std::to_string(ev.volume) + " " + std::to_string(ev.pitch) +
+                   (ev.loop ? " loop" : "") + "\n";
         return out;
     }
 };
@@ -142,6 +160,13 @@ void Play(World& w) {
     c[2]->name = "Renamed";
     c[2]->GetChild(0)->transform.localScale = {3, 3, 3};
     c[2]->GetComponent<HitArea2D>()->order = 9;
+    AudioSource* sound[3];
+    for (int i = 0; i < 3; ++i) sound[i] = c[i]->GetChild(0)->GetComponent<AudioSource>();
+    sound[0]->Pause();
+    sound[1]->PlayOneShot(AudioClip::Make("ding", 1.0f), 0.5f);
+    sound[2]->pitch = 2;
+    sound[2]->loop = true;
+    sound[2]->Play();
     e.Frame(0.02);
     for (int i = 0; i < 3; ++i) e.Destroy(*c[i]);
     e.Frame(0.02);
