@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <typeinfo>
 
@@ -98,6 +99,9 @@ struct Played {
 
 Played PlayMoves(const Play& play, bool keepCopies, std::uint64_t* madeOver) {
     BoardWorld w({.level = play.level, .seed = play.seed, .keepCopies = keepCopies});
+    // The match sound in turn follows the wall clock (matches within a second take the next
+    // one): both plays read one fixed moment, so a slow run cannot tell them apart.
+    w.engine().clock.Set(std::chrono::system_clock::time_point(std::chrono::hours(24 * 365 * 50)));
     w.Run(2.1);
     Played out;
     out.seen.push_back(Seen(w));
