@@ -200,6 +200,18 @@ TEST(DestroyedChildren, WhatAnOnDestroyDoesToTheChildrenIsSeenByTheNextOnes) {
          {},
          {"walked: c0 c2 c3 c4 c5 c6 c7", "c6 disable: 6: c0 c2 c4 c5 c6 c7 @4", "c6 destroy: 6: c0 c2 c4 c5 c6 c7 @4"},
          "c0 c2 c4 c5 c7"},
+        {"the scene's objects found by tag",
+         [](World& w) {
+             std::string found;
+             for (GameObject* o : w.e->activeScene()->FindGameObjectsWithTag("Gem")) found += " " + o->name;
+             GameObject* first = w.e->activeScene()->FindWithTag("Gem");
+             w.journal.push_back("tagged:" + found + ", first " + Found(first));
+         },
+         [](World& w) {
+             for (int i : {1, 2, 5}) w.Child(i).tag = "Gem";
+         },
+         {"tagged: c2 c5, first c2", "c6 disable: 6: c0 c2 c4 c5 c6 c7 @4", "c6 destroy: 6: c0 c2 c4 c5 c6 c7 @4"},
+         "c0 c2 c4 c5 c7"},
         {"a child found by name in the scene",
          [](World& w) { w.journal.push_back("found: " + Found(w.e->Find("c4"))); },
          {},
