@@ -56,8 +56,6 @@ struct TableCells {
 };
 
 using LiveCells = TableCells<DeletedList>;
-// With the deleted cells already taken by the caller's sweep.
-using FlaggedLiveCells = TableCells<DeletedCells>;
 
 // The live table as it reads with the slots of two of its cells exchanged, without touching it.
 template <class Live>

@@ -33,8 +33,7 @@ MyGamePiece& MyGamePiece::operator=(const MyGamePiece& other) {
     engine::AssignIfChanged(HelpAnimationBottom, other.HelpAnimationBottom);
     StopAfterEnd = other.StopAfterEnd;
     engine::AssignIfChanged(steps, other.steps);
-    // The same clip is left held as it is (no count taken and given back).
-    if (stepAudio != other.stepAudio) stepAudio = other.stepAudio;
+    engine::AssignIfChanged(stepAudio, other.stepAudio);
     currentStep = other.currentStep;
     clearByMatch = other.clearByMatch;
     clearByResetBoard = other.clearByResetBoard;

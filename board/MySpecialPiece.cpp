@@ -11,8 +11,7 @@ MySpecialPiece& MySpecialPiece::operator=(const MySpecialPiece& other) {
     if (this == &other) return *this;
     MyGamePiece::operator=(other);
     SpecialType = other.SpecialType;
-    // The same clip is left held as it is (no count taken and given back).
-    if (DestroyAudio != other.DestroyAudio) DestroyAudio = other.DestroyAudio;
+    engine::AssignIfChanged(DestroyAudio, other.DestroyAudio);
     Explosion = other.Explosion;
     selected = other.selected;
     return *this;

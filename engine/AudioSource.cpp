@@ -13,8 +13,7 @@ namespace engine {
 AudioSource& AudioSource::operator=(const AudioSource& other) {
     if (this == &other) return *this;
     Component::operator=(other);
-    // The same clip is left held as it is (no count taken and given back).
-    if (clip != other.clip) clip = other.clip;
+    AssignIfChanged(clip, other.clip);
     volume = other.volume;
     pitch = other.pitch;
     loop = other.loop;

@@ -204,6 +204,12 @@ template <class T>
     }
     for (std::size_t i = 0; i < n; ++i) AssignIfChanged(to[i], from[i]);
 }
+// The same shared object (a clip, a controller) is left held as it is: no count taken and
+// given back.
+template <class T>
+[[gnu::always_inline]] inline void AssignIfChanged(std::shared_ptr<T>& to, const std::shared_ptr<T>& from) {
+    if (to != from) to = from;
+}
 template <class T>
 [[gnu::always_inline]] inline void AssignIfChanged(std::vector<T>& to, const std::vector<T>& from) {
     if (to.size() != from.size() || !std::equal(to.begin(), to.end(), from.begin())) detail::CopyOver(to, from);
